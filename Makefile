@@ -1,0 +1,31 @@
+# The two entry points for a newcomer: `make run` and `make test`.
+# Both install what is missing, build, and then start the program or run
+# the whole test suite.
+JOBS ?= $(shell nproc)
+BUILD ?= build
+
+.PHONY: deps configure build run test bench clean
+
+deps:
+	@bash scripts/install-deps
+
+configure: deps
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Debug -DTALLYKEEPER_SANITIZE=ON >/dev/null
+
+build: configure
+	@cmake --build $(BUILD) -j $(JOBS)
+
+run: build
+	@mkdir -p ledger
+	@cd ledger && ../$(BUILD)/tallykeeper
+
+test: build
+	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+bench: deps
+	@cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DTALLYKEEPER_SANITIZE=OFF -DTALLYKEEPER_TESTS=OFF -DTALLYKEEPER_BENCH=ON >/dev/null
+	@cmake --build build-bench -j $(JOBS)
+	@bash scripts/run-benchmarks build-bench
+
+clean:
+	@rm -rf $(BUILD) build-bench

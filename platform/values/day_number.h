@@ -1,0 +1,30 @@
+// Day numbers: 32-bit counts of days in which 4 is 1 January 1801 and 0
+// means no date; conversion to and from calendar dates.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+namespace tk {
+
+struct CalendarDate {
+  int year = 0;
+  int month = 0;  // 1..12
+  int day = 0;    // 1..31
+  friend bool operator==(const CalendarDate&, const CalendarDate&) = default;
+};
+
+inline constexpr int32_t kNoDate = 0;
+inline constexpr int32_t kFirstDayNumber = 4;  // 1 January 1801
+
+bool isLeapYear(int year);
+int daysInMonth(int year, int month);
+
+// The day number of a valid calendar date from 1 January 1801 on, or
+// nothing for an invalid date or one before 1801.
+std::optional<int32_t> dayNumberFromDate(const CalendarDate& date);
+
+// The calendar date of a day number of 4 or more; nothing below 4.
+std::optional<CalendarDate> dateFromDayNumber(int32_t dayNumber);
+
+}  // namespace tk

@@ -1,0 +1,254 @@
+// The window service: declared layouts opened over the screen and closed
+// again with the screen restored, their fields (entry, button, radio group,
+// list, display), menu bars with submenus, and the accept step that waits
+// until a field is completed or a menu item chosen.
+//
+// Fields are numbered 1, 2, 3 ... in declaration order; menu items -1, -2
+// ... in declaration order (a menu title, then its entries depth first,
+// separators included).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/terminal/terminal.h"
+#include "platform/values/clock.h"
+#include "platform/values/fixed_text.h"
+#include "platform/values/packed_amount.h"
+#include "platform/values/picture.h"
+#include "platform/window/keys.h"
+#include "platform/window/screen.h"
+
+namespace tk {
+
+// ---- Bindings: how a field reaches its program variable -------------------
+
+// A field's view of its variable: `show` writes the variable with the
+// field's picture, `take` reads the edited text back into the variable.
+struct Binding {
+  std::function<std::string(const Picture&)> show;
+  std::function<void(const Picture&, std::string_view text, int currentYear)> take;
+};
+
+Binding bindInteger(int32_t& variable);       // numbers, day numbers, time numbers
+Binding bindNumber(double& variable);
+Binding bindAmount(PackedAmount& variable);   // a value beyond the amount's range is not taken
+Binding bindText(char* data, size_t width);   // a fixed-length text variable
+template <size_t N>
+Binding bindText(FixedText<N>& text) { return bindText(text.data(), N); }
+Binding bindString(std::string& variable, size_t width);
+
+// ---- Lists ----------------------------------------------------------------
+
+// What a list box shows: a sequence of lines that the list reads only as it
+// needs them, so that a source of a million entries scrolls as fast as one
+// of ten. A Position is the source's own token for an entry.
+class ListSource {
+ public:
+  using Position = int64_t;
+  virtual ~ListSource() = default;
+  virtual std::optional<Position> first() = 0;
+  virtual std::optional<Position> last() = 0;
+  virtual std::optional<Position> next(Position from) = 0;
+  virtual std::optional<Position> previous(Position from) = 0;
+  virtual std::string line(Position at) = 0;
+  // The list has highlighted `at` (also called when the list closes).
+  virtual void highlighted(Position /*at*/) {}
+};
+
+// A ListSource over lines held in memory.
+class VectorListSource final : public ListSource {
+ public:
+  explicit VectorListSource(const std::vector<std::string>& lines) : lines_(lines) {}
+  std::optional<Position> first() override;
+  std::optional<Position> last() override;
+  std::optional<Position> next(Position from) override;
+  std::optional<Position> previous(Position from) override;
+  std::string line(Position at) override;
+
+ private:
+  const std::vector<std::string>& lines_;
+};
+
+// ---- Declared layouts -------------------------------------------------------
+
+struct TextItem {  // a fixed text (code page 437 bytes)
+  int row, col;
+  std::string text;
+  Attr attr;
+};
+
+struct FillItem {  // a rectangle of one character: bands, blocks, lines
+  int row, col, height, width;
+  uint8_t ch;
+  Attr attr;
+};
+
+struct BoxItem {  // a single-line box from (top, left) to (bottom, right)
+  int top, left, bottom, right;
+  Attr attr;
+};
+
+struct EntryFieldSpec {
+  int row, col;
+  std::string picture;  // the display picture; its width is the field's
+  Binding binding;
+  Attr colour;
+  Attr selectedColour;
+  bool displayOnly = false;  // shown, never focused
+};
+
+struct ButtonSpec {
+  int row, col;
+  std::string text;
+  Attr colour;
+  Attr selectedColour;
+  int hotKey = key::kNone;  // key::kEsc or key::kEnter presses the button from anywhere
+};
+
+struct RadioButtonSpec {
+  int row, col;
+  std::string text;
+};
+
+struct RadioGroupSpec {
+  std::vector<RadioButtonSpec> buttons;  // in the order the cursor visits them
+  Binding binding;                       // the variable takes the chosen button's text
+  Attr colour;
+  Attr selectedColour;
+};
+
+struct ListSpec {
+  int row, col, height, width;
+  ListSource* source;  // owned by the caller, alive while the window is open
+  Attr colour;
+  Attr highlightColour;
+};
+
+struct FieldSpec {
+  enum class Kind { Entry, Button, RadioGroup, List };
+  Kind kind;
+  EntryFieldSpec entry{};
+  ButtonSpec button{};
+  RadioGroupSpec radio{};
+  ListSpec list{};
+
+  static FieldSpec makeEntry(EntryFieldSpec spec);
+  static FieldSpec makeDisplay(EntryFieldSpec spec);  // an entry field that is display only
+  static FieldSpec makeButton(ButtonSpec spec);
+  static FieldSpec makeRadioGroup(RadioGroupSpec spec);
+  static FieldSpec makeList(ListSpec spec);
+};
+
+struct MenuEntry {
+  std::string title;
+  std::vector<MenuEntry> entries;  // a submenu when not empty
+  bool separator = false;
+  static MenuEntry item(std::string title) { return MenuEntry{std::move(title), {}, false}; }
+  static MenuEntry sub(std::string title, std::vector<MenuEntry> entries) {
+    return MenuEntry{std::move(title), std::move(entries), false};
+  }
+  static MenuEntry line() { return MenuEntry{"-", {}, true}; }
+};
+
+struct MenuBarSpec {
+  int row = 2;                    // the screen row of the bar
+  std::vector<MenuEntry> menus;   // the titles; a title without entries acts at once
+  Attr colour = 0x70;
+  Attr selectedColour = 0x0F;
+};
+
+struct WindowLayout {
+  int height = 25, width = 80;  // full screen unless smaller
+  bool centred = false;         // a smaller window centred on the screen
+  Attr baseColour = 0x07;
+  std::vector<FillItem> fills;  // drawn first, in order
+  std::vector<BoxItem> boxes;
+  std::vector<TextItem> texts;  // drawn after fills and boxes
+  std::vector<FieldSpec> fields;
+  std::optional<MenuBarSpec> menuBar;
+};
+
+// ---- Open windows -------------------------------------------------------------
+
+class WindowService;
+
+// An open window. Rows and columns of its layout count inside the window.
+// Destroying it closes it (the screen under it is restored).
+class Window {
+ public:
+  virtual ~Window() = default;
+
+  // Waits until a field is completed (its number) or a menu item chosen
+  // (its negative number).
+  virtual int accept() = 0;
+  // The key that ended the last accept step.
+  virtual int lastKey() const = 0;
+  // The field whose completion ended the last accept step, or 0.
+  virtual int currentField() const = 0;
+
+  virtual void select(int field) = 0;  // the next accept step starts there
+  virtual void enable(int field, bool enabled) = 0;
+  virtual bool enabled(int field) const = 0;
+  virtual void redisplay(int field) = 0;  // shows the variable again
+  virtual void redisplayAll() = 0;
+  // Takes the edited text of every entry field into its variable.
+  virtual void takeContents() = 0;
+  // The list's highlighted position (for list fields).
+  virtual std::optional<ListSource::Position> listPosition(int field) const = 0;
+  // Re-reads a list from its source, from its first entry.
+  virtual void reloadList(int field) = 0;
+  // True when the user has typed something into the field since it gained the focus.
+  virtual bool changed(int field) const = 0;
+
+  // While keystrokes are waiting, lets the current field handle them.
+  // Returns the last key handled, or key::kNone.
+  virtual int handleWaitingKeys() = 0;
+
+  virtual void close() = 0;
+};
+
+class WindowService {
+ public:
+  WindowService(Terminal& terminal, Clock& clock);
+  ~WindowService();
+
+  std::unique_ptr<Window> open(WindowLayout layout);
+
+  // The screen and its mode.
+  ScreenBuffer& screen();
+  int rows() const;
+  void setRows(int rows);  // 25 or 50; the windows are drawn again
+  void redraw();           // shows the screen on the terminal
+
+  // Direct drawing, for animations: text in the current text colour.
+  void setTextColour(Attr attr);
+  void restoreDefaultColours();
+  void clearScreen();
+  void showText(int row, int col, std::string_view text);
+  void showText(int row, int col, std::string_view text, Attr attr);
+
+  // Input and the pointer.
+  void pressKey(int key);  // the next key read is this one
+  bool keyWaiting();
+  void placePointer(int row, int col);
+
+  // Sound and time.
+  void beep();                  // 150 Hz for 16 hundredths
+  void tone(int hertz, int hundredths);
+  void pause(int hundredths);   // sleeps; typed keys wait
+  Clock& clock();
+
+  // A modal window showing a multi-line text until the user dismisses it.
+  void fatalError(std::string_view text);
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace tk
