@@ -10,8 +10,9 @@ PackedAmount::PackedAmount() { bytes_.fill(0); }
 
 Result<PackedAmount> PackedAmount::fromCents(int64_t cents) {
   if (cents > kMaxCents || cents < -kMaxCents) {
-    return Error{0, "Amount beyond 9,999,999.99: " + std::to_string(cents / 100) + "." +
-                        std::to_string(std::llabs(cents % 100))};
+    const int64_t part = std::llabs(cents % 100);
+    return Error{0, "Amount beyond 9,999,999.99: " + std::to_string(cents / 100) + "." + (part < 10 ? "0" : "") +
+                        std::to_string(part)};
   }
   PackedAmount amount;
   uint64_t magnitude = static_cast<uint64_t>(cents < 0 ? -cents : cents);

@@ -1,6 +1,8 @@
-// Day numbers, time numbers, fixed texts and packed amounts.
+// Day numbers, time numbers, fixed texts, packed amounts and the settable
+// clock.
 #include <gtest/gtest.h>
 
+#include "platform/values/clock.h"
 #include "platform/values/day_number.h"
 #include "platform/values/fixed_text.h"
 #include "platform/values/packed_amount.h"
@@ -66,6 +68,30 @@ TEST(PackedAmount, RoundsToCentsAndRefusesOutOfRange) {
   EXPECT_FALSE(PackedAmount::fromCents(-1000000000).ok());
   EXPECT_FALSE(PackedAmount::fromBytes({0x0A, 0, 0, 0, 0}).ok());
   EXPECT_EQ(PackedAmount::fromBytes({0x00, 0x00, 0x00, 0x00, 0x42}).value().cents(), 42);
+}
+
+TEST(ManualClock, AdvancesPastMidnightIntoTheNextDay) {
+  ManualClock clock(70744, 8639901);  // 6 September 1994, 23:59:59.00
+  clock.advance(99);
+  EXPECT_EQ(clock.now(), kLastTimeNumber);
+  EXPECT_EQ(clock.today(), 70744);
+  clock.advance(1);  // exactly midnight is no time
+  EXPECT_EQ(clock.now(), kNoTime);
+  EXPECT_EQ(clock.today(), 70745);
+  clock.advance(101);
+  EXPECT_EQ(clock.now(), 102);
+  clock.set(70744, kNoTime);
+  clock.pause(2 * kLastTimeNumber + 100);  // two days and one second
+  EXPECT_EQ(clock.today(), 70746);
+  EXPECT_EQ(clock.now(), 101);
+  EXPECT_EQ(clock.pausedHundredths(), 2 * kLastTimeNumber + 100);
+  EXPECT_EQ(clock.currentYear(), 1994);
+}
+
+TEST(PackedAmount, RefusalNamesTheAmountWithTwoDecimals) {
+  const auto refused = PackedAmount::fromCents(-1000000005);
+  ASSERT_FALSE(refused.ok());
+  EXPECT_NE(refused.error().text.find("-10000000.05"), std::string::npos) << refused.error().text;
 }
 
 }  // namespace
