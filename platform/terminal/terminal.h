@@ -9,6 +9,16 @@
 
 namespace tk {
 
+// One key or mouse event.
+// - A typed character arrives as its code page 437 byte (32..255); one
+//   without a code page 437 form arrives as key::kUnmappable (the window
+//   service refuses it with a beep).
+// - A click of the left button is key::kMouseLeft; a second click on the
+//   same cell within the click interval arrives as key::kMouseDoubleClick
+//   (the first may or may not have arrived as kMouseLeft before it). While a
+//   button stays down after its click, kMouseLeftHeld / kMouseRightHeld
+//   repeat at the pointer's cell. key::kResize tells that the terminal's
+//   size changed (the service shows the screen again).
 struct InputEvent {
   int key = 0;  // a code of platform/window/keys.h, or a code page 437 byte
   int row = 0;  // for mouse events: the screen cell, from 1

@@ -22,6 +22,7 @@ inline constexpr int kDown = 269;
 inline constexpr int kCtrlPgUp = 270;
 inline constexpr int kCtrlPgDn = 271;
 inline constexpr int kInsert = 272;
+inline constexpr int kUnmappable = 273;  // a typed character without a code page 437 form
 inline constexpr int kF1 = 301;  // F1..F12 are 301..312
 inline constexpr int kF10 = 310;
 inline constexpr int kAltA = 401;  // Alt+A..Alt+Z are 401..426

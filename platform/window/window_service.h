@@ -56,7 +56,9 @@ class ListSource {
   virtual std::optional<Position> next(Position from) = 0;
   virtual std::optional<Position> previous(Position from) = 0;
   virtual std::string line(Position at) = 0;
-  // The list has highlighted `at` (also called when the list closes).
+  // The list has highlighted `at`: called when the highlight moves and when
+  // the list completes, so that a file-bound source can leave that entry in
+  // its record buffer.
   virtual void highlighted(Position /*at*/) {}
 };
 
@@ -100,6 +102,7 @@ struct EntryFieldSpec {
   Attr colour;
   Attr selectedColour;
   bool displayOnly = false;  // shown, never focused
+  // The field is drawn with one blank cell of its colour on either side.
 };
 
 struct ButtonSpec {
@@ -127,6 +130,7 @@ struct ListSpec {
   ListSource* source;  // owned by the caller, alive while the window is open
   Attr colour;
   Attr highlightColour;
+  bool scrollArrows = true;  // the last column shows scroll arrows instead of text
 };
 
 struct FieldSpec {
@@ -156,7 +160,7 @@ struct MenuEntry {
 };
 
 struct MenuBarSpec {
-  int row = 2;                    // the screen row of the bar
+  int row = 2;                    // the row of the bar in the window
   std::vector<MenuEntry> menus;   // the titles; a title without entries acts at once
   Attr colour = 0x70;
   Attr selectedColour = 0x0F;
@@ -165,6 +169,7 @@ struct MenuBarSpec {
 struct WindowLayout {
   int height = 25, width = 80;  // full screen unless smaller
   bool centred = false;         // a smaller window centred on the screen
+  int top = 1, left = 1;        // where a smaller window that is not centred stands
   Attr baseColour = 0x07;
   std::vector<FillItem> fills;  // drawn first, in order
   std::vector<BoxItem> boxes;
@@ -178,7 +183,40 @@ struct WindowLayout {
 class WindowService;
 
 // An open window. Rows and columns of its layout count inside the window.
-// Destroying it closes it (the screen under it is restored).
+// Destroying it closes it (the screen under it is restored); windows close
+// in the reverse order of their opening.
+//
+// How the accept step completes (lastKey() tells the key):
+// - An entry field completes on Enter, Tab, Shift+Tab, Up, Down, Esc, or a
+//   click on another field; the focus then moves on (Enter, Tab, Down to
+//   the next field, Shift+Tab, Up to the previous one, a click to the
+//   clicked field, Esc nowhere) unless the program selects another field.
+//   Gaining the focus selects the whole text, so that the first printable
+//   key replaces it; Left, Right, Home, End, Backspace, Delete and Insert
+//   edit. A character without a code page 437 form is refused with a beep.
+// - A button completes on Enter, Space, a click or its hot key; Tab, Down,
+//   Right and Shift+Tab, Up, Left move the focus.
+// - A radio group completes when a button is chosen (Space, a click, and
+//   Enter unless a button has the hot key Enter, which Enter then presses);
+//   the arrows move within the group, Tab and Shift+Tab leave it.
+// - A list completes on Enter, a double click, Esc, and on leaving it (Tab,
+//   Shift+Tab, a click on another field); Up, Down, PgUp, PgDn, Ctrl+PgUp
+//   (or Home), Ctrl+PgDn (or End), the wheel, the scroll arrows, the left
+//   button held in its upper half and the right button in its lower half
+//   scroll it.
+// - Esc presses the button whose hot key is Esc; without one the field with
+//   the focus completes. Enter in a field that is not a button completes
+//   the field, and the button whose hot key is Enter is then pressed by the
+//   next accept step. The click that left a field acts on its target in the
+//   next accept step. Selecting a field cancels both.
+// - The menu bar: F10 opens the first menu, Alt+letter the menu whose title
+//   begins with the letter, a click on a title its menu; a title without
+//   entries is chosen at once (Left or Right onto it only highlight it, and
+//   Enter chooses it). Up and Down move over the entries, Enter
+//   chooses, Enter or Right opens a submenu, Left or Esc closes it, Left and
+//   Right move to the neighbouring menu, Esc closes; a click on an entry
+//   chooses it, a click elsewhere closes the menus. Choosing an entry ends
+//   the accept step whatever field has the focus (currentField() is then 0).
 class Window {
  public:
   virtual ~Window() = default;
@@ -190,6 +228,8 @@ class Window {
   virtual int lastKey() const = 0;
   // The field whose completion ended the last accept step, or 0.
   virtual int currentField() const = 0;
+  // The field that has the focus now (the next accept step starts there), or 0.
+  virtual int focusedField() const = 0;
 
   virtual void select(int field) = 0;  // the next accept step starts there
   virtual void enable(int field, bool enabled) = 0;
@@ -206,7 +246,8 @@ class Window {
   virtual bool changed(int field) const = 0;
 
   // While keystrokes are waiting, lets the current field handle them.
-  // Returns the last key handled, or key::kNone.
+  // Returns the last key handled (also lastKey()), or key::kNone. A key that
+  // would complete a field ends the handling; the completion is not kept.
   virtual int handleWaitingKeys() = 0;
 
   virtual void close() = 0;
@@ -223,7 +264,9 @@ class WindowService {
   ScreenBuffer& screen();
   int rows() const;
   void setRows(int rows);  // 25 or 50; the windows are drawn again
-  void redraw();           // shows the screen on the terminal
+  // Shows the screen on the terminal. The service also shows it whenever
+  // it waits for input or pauses, and when a window's step ends.
+  void redraw();
 
   // Direct drawing, for animations: text in the current text colour.
   void setTextColour(Attr attr);

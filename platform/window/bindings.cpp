@@ -1,0 +1,114 @@
+// How fields reach their program variables, the in-memory list source and
+// the field declarations.
+#include <algorithm>
+#include <cstring>
+
+#include "platform/window/window_service.h"
+
+namespace tk {
+namespace {
+
+// A text variable shows through a string picture, or as it stands under
+// any other picture (the program already holds it in that picture's form).
+std::string showText(const Picture& picture, std::string_view value) {
+  if (picture.kind() == Picture::Kind::String) return picture.formatText(value);
+  return padText(value, static_cast<size_t>(picture.width()));
+}
+
+std::string takeText(const Picture& picture, std::string_view text, size_t width) {
+  if (picture.kind() == Picture::Kind::String) return padText(picture.readText(text), width);
+  return padText(text, width);
+}
+
+}  // namespace
+
+Binding bindInteger(int32_t& variable) {
+  return Binding{[&variable](const Picture& p) { return p.format(variable); },
+                 [&variable](const Picture& p, std::string_view text, int year) {
+                   variable = p.readInteger(text, year);
+                 }};
+}
+
+Binding bindNumber(double& variable) {
+  return Binding{[&variable](const Picture& p) { return p.format(variable); },
+                 [&variable](const Picture& p, std::string_view text, int) { variable = p.readNumber(text); }};
+}
+
+Binding bindAmount(PackedAmount& variable) {
+  return Binding{[&variable](const Picture& p) { return p.format(variable.toDouble()); },
+                 [&variable](const Picture& p, std::string_view text, int) {
+                   auto amount = PackedAmount::fromDouble(p.readNumber(text));
+                   if (amount) variable = amount.value();
+                 }};
+}
+
+Binding bindText(char* data, size_t width) {
+  return Binding{[data, width](const Picture& p) { return showText(p, std::string_view(data, width)); },
+                 [data, width](const Picture& p, std::string_view text, int) {
+                   const std::string value = takeText(p, text, width);
+                   std::memcpy(data, value.data(), width);
+                 }};
+}
+
+Binding bindString(std::string& variable, size_t width) {
+  return Binding{[&variable, width](const Picture& p) { return showText(p, padText(variable, width)); },
+                 [&variable, width](const Picture& p, std::string_view text, int) {
+                   variable = takeText(p, text, width);
+                 }};
+}
+
+std::optional<ListSource::Position> VectorListSource::first() {
+  if (lines_.empty()) return std::nullopt;
+  return 0;
+}
+
+std::optional<ListSource::Position> VectorListSource::last() {
+  if (lines_.empty()) return std::nullopt;
+  return static_cast<Position>(lines_.size()) - 1;
+}
+
+std::optional<ListSource::Position> VectorListSource::next(Position from) {
+  if (from < 0 || from + 1 >= static_cast<Position>(lines_.size())) return std::nullopt;
+  return from + 1;
+}
+
+std::optional<ListSource::Position> VectorListSource::previous(Position from) {
+  if (from <= 0 || from > static_cast<Position>(lines_.size())) return std::nullopt;
+  return from - 1;
+}
+
+std::string VectorListSource::line(Position at) {
+  if (at < 0 || at >= static_cast<Position>(lines_.size())) return std::string();
+  return lines_[static_cast<size_t>(at)];
+}
+
+FieldSpec FieldSpec::makeEntry(EntryFieldSpec spec) {
+  FieldSpec field{Kind::Entry};
+  field.entry = std::move(spec);
+  return field;
+}
+
+FieldSpec FieldSpec::makeDisplay(EntryFieldSpec spec) {
+  spec.displayOnly = true;
+  return makeEntry(std::move(spec));
+}
+
+FieldSpec FieldSpec::makeButton(ButtonSpec spec) {
+  FieldSpec field{Kind::Button};
+  field.button = std::move(spec);
+  return field;
+}
+
+FieldSpec FieldSpec::makeRadioGroup(RadioGroupSpec spec) {
+  FieldSpec field{Kind::RadioGroup};
+  field.radio = std::move(spec);
+  return field;
+}
+
+FieldSpec FieldSpec::makeList(ListSpec spec) {
+  FieldSpec field{Kind::List};
+  field.list = spec;
+  return field;
+}
+
+}  // namespace tk
