@@ -1,0 +1,140 @@
+// The program's two declared files: the expense file TALLYS (keys TKK1 and
+// TKK2) and the option file OVERPASS (no keys), their typed records with
+// the exact byte images stored for them, and the file objects that hold a
+// record buffer and translate it to and from the image around every
+// operation of the indexed-file service (platform/storage/indexed_file.h).
+//
+// Byte images (integers little-endian, texts blank-padded):
+//   expense, 55 bytes: Datefld 0+4, Timefld 4+4, Catagory 8+10,
+//                      Description 18+32, Amount 50+5 (packed decimal)
+//   option,  59 bytes: FromDate 0+4, ToDate 4+4, OPTimefld 8+4,
+//                      OP_CATG 12+10, OP_DESC 22+32, OP_AMT 54+5
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "platform/storage/indexed_file.h"
+#include "platform/values/fixed_text.h"
+#include "platform/values/packed_amount.h"
+
+namespace tk {
+
+// Expense record, prefix TK.
+struct ExpenseRecord {
+  int32_t Datefld = 0;  // day number, 0 no date
+  int32_t Timefld = 0;  // time number, 0 no time
+  FixedText<10> Catagory;
+  FixedText<32> Description;
+  PackedAmount Amount;
+
+  void clear() { *this = ExpenseRecord(); }
+  friend bool operator==(const ExpenseRecord&, const ExpenseRecord&) = default;
+};
+
+// Option record of OVERPASS: the carrier of the report options.
+struct OptionRecord {
+  int32_t FromDate = 0;
+  int32_t ToDate = 0;
+  int32_t OPTimefld = 0;
+  FixedText<10> OP_CATG;
+  FixedText<32> OP_DESC;
+  PackedAmount OP_AMT;
+
+  void clear() { *this = OptionRecord(); }
+  friend bool operator==(const OptionRecord&, const OptionRecord&) = default;
+};
+
+inline constexpr size_t kExpenseRecordLength = 55;
+inline constexpr size_t kOptionRecordLength = 59;
+
+const FileDeclaration& tallysDeclaration();
+const FileDeclaration& overpassDeclaration();
+
+// The keys of TALLYS by key number.
+enum class TallysKey : size_t { TKK1 = 1, TKK2 = 2 };
+// OVERPASS has no key.
+enum class NoKey : size_t {};
+
+// Images. The image read from a file has been checked by the service (a
+// packed field that is not a valid amount never reaches decoding; there it
+// would read as zero).
+void encodeRecord(const ExpenseRecord& record, std::span<uint8_t> image);
+void decodeRecord(std::span<const uint8_t> image, ExpenseRecord& record);
+void encodeRecord(const OptionRecord& record, std::span<uint8_t> image);
+void decodeRecord(std::span<const uint8_t> image, OptionRecord& record);
+
+// A declared file with its typed record buffer. Every operation is the
+// service's (see indexed_file.h for codes); reads decode the image into
+// `record` on success, add and put encode `record` first.
+template <class Record, class Key>
+class RecordFile {
+ public:
+  RecordFile(const FileDeclaration& declaration, std::string folder) : file_(declaration, std::move(folder)) {}
+
+  Record record;  // the record buffer
+
+  int open(uint8_t access) { return file_.open(access); }
+  int create() { return file_.create(); }
+  void close() { file_.close(); }
+  int remove() { return file_.remove(); }
+  int buildKeys() { return file_.buildKeys(); }
+  int pack() { return file_.pack(); }
+  int add() {
+    encodeRecord(record, file_.record());
+    return file_.add();
+  }
+  int put() {
+    encodeRecord(record, file_.record());
+    return file_.put();
+  }
+  int deleteRecord() { return file_.deleteRecord(); }
+  int32_t records() { return file_.records(); }
+  int setToKeyStart(Key key) { return file_.setToKeyStart(static_cast<size_t>(key)); }
+  int setToKeyEnd(Key key) { return file_.setToKeyEnd(static_cast<size_t>(key)); }
+  int setToPhysicalStart() { return file_.setToPhysicalStart(); }
+  int setToPhysicalEnd() { return file_.setToPhysicalEnd(); }
+  int next() { return decoded(file_.next()); }
+  int previous() { return decoded(file_.previous()); }
+  bool endOfFile() { return file_.endOfFile(); }
+  Bookmark position() const { return file_.position(); }
+  int readAt(Bookmark bookmark) { return decoded(file_.readAt(bookmark)); }
+  // The last record in the key's order, read into the buffer (33 when empty).
+  int readLast(Key key) {
+    const int code = setToKeyEnd(key);
+    return code == kNoError ? previous() : code;
+  }
+
+  bool isOpen() const { return file_.isOpen(); }
+  std::string name() const { return file_.name(); }
+  int errorCode() const { return file_.errorCode(); }
+  std::string_view errorText() const { return file_.errorText(); }
+  const std::string& failedFileName() const { return file_.failedFileName(); }
+
+  IndexedFile& file() { return file_; }
+
+ private:
+  int decoded(int code) {
+    if (code == kNoError) decodeRecord(file_.record(), record);
+    return code;
+  }
+
+  IndexedFile file_;
+};
+
+// TALLYS.DAT with TALLYS.K01 (TKK1) and TALLYS.K02 (TKK2) in `folder`.
+class ExpenseFile : public RecordFile<ExpenseRecord, TallysKey> {
+ public:
+  explicit ExpenseFile(std::string folder = ".") : RecordFile(tallysDeclaration(), std::move(folder)) {}
+};
+
+// OVERPASS.DAT in `folder`.
+class OptionFile : public RecordFile<OptionRecord, NoKey> {
+ public:
+  explicit OptionFile(std::string folder = ".") : RecordFile(overpassDeclaration(), std::move(folder)) {}
+};
+
+}  // namespace tk

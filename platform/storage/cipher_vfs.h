@@ -1,0 +1,127 @@
+// The enciphering layer under the indexed-file service: a SQLite VFS that
+// seals every page of a database file, and every page image in its rollback
+// journal, with XChaCha20-Poly1305 under a key derived from the owner
+// identifier (see owner_secret.h). No record byte reaches a disk in the clear.
+//
+// How the indexed-file service uses it
+// ------------------------------------
+//  1. Once per process, before any other SQLite call:
+//         initialiseCipherStorage();
+//     It starts libsodium, turns URI file names off, keeps statement
+//     journals in memory, starts SQLite and registers the VFS
+//     `kCipherVfsName` as SQLite's default (so a plain sqlite3_open_v2 with
+//     no VFS name goes through it; only a connection that names another VFS,
+//     such as "unix", escapes it). Later calls do nothing and succeed. It
+//     fails when SQLite was already started by someone else.
+//  2. installOwnerSecret(...) (owner_secret.h) before the first file is read
+//     or written. Opening a database file with no secret installed fails
+//     with SQLITE_AUTH.
+//  3. On every connection, right after sqlite3_open_v2 (never with
+//     SQLITE_OPEN_URI in its flags):
+//         PRAGMA temp_store=MEMORY;  journal_mode DELETE (or TRUNCATE /
+//         PERSIST; never WAL, which the VFS cannot provide anyway);
+//         PRAGMA <schema>.synchronous=FULL on every schema (a hot journal
+//         whose page images fail authentication is reported, not skipped,
+//         which is sound only when every journal record was synced);
+//         sqlite3_extended_result_codes(db, 1);
+//     and, on each schema (main and every attached one), BEFORE its first
+//     page is written:
+//         prepareCipherSchema(db, "main");     // after ATTACH: "k01" ...
+//     prepareCipherSchema checks that the schema's file goes through this
+//     VFS and sets its reserved bytes per page to `kCipherReserveBytes`
+//     (a file that has pages keeps its own; the VFS itself refuses to read
+//     one with another reserve: SQLITE_NOTADB). A page 1 written with
+//     another reserve is refused (SQLITE_IOERR_WRITE): no page is ever
+//     written unsealed. PRAGMA page_size is ignored on a file with pages.
+//  4. Key files of a ledger share the data file's salt, so the ledger costs
+//     one key derivation: after attaching a NEW (empty) key file, call
+//         shareCipherSalt(db, "main", "k01");
+//     before its first page is written. cipherSalt(db, schema) reads a
+//     schema's salt; comparing the data file's salt with a key file's tells
+//     whether the key file was made for this data file. A file keeps its
+//     salt for life: to rebuild a key file made for another data file,
+//     remove it and create it anew, then share the salt again.
+//
+// What the VFS refuses to open (SQLITE_CANTOPEN): temporary databases,
+// temporary and statement journals, transient databases, WAL files and
+// files without a name. With temp_store=MEMORY and the in-memory statement
+// journals set up by initialiseCipherStorage, SQLite never asks for them.
+// VACUUM works with temp_store=MEMORY (its copy lives in memory) as long as
+// the page size stays the same.
+//
+// Errors the service sees, with extended result codes on:
+//  - page 1 of a file fails authentication (wrong owner identifier, a file
+//    of another format or another program, damage in page 1):
+//    SQLITE_NOTADB, from the first statement that reads the file (or from
+//    ATTACH / the schema read). Opening the connection itself succeeds.
+//  - any other page fails authentication (damage): SQLITE_IOERR_DATA, from
+//    the statement that reads that page. Nothing of the page reaches SQLite.
+//  - a page image in a hot journal fails authentication: SQLITE_IOERR_DATA
+//    from the statement that triggers the rollback; the journal is kept, so
+//    the file never silently loses the rollback.
+//  - no owner secret installed: SQLITE_AUTH at sqlite3_open_v2 / ATTACH.
+//
+// File format (page size P, any power of two from 512; 4096 by default):
+//  - every page ends with kCipherReserveBytes = 48 reserved bytes:
+//    [P-48, P-40) the file's identity (8 random bytes, kept on page 1),
+//    [P-40, P-16) the nonce (24 random bytes, fresh at every write),
+//    [P-16, P)    the Poly1305 tag.
+//  - page 1: bytes 0-15 hold the file's Argon2id salt (they read back as
+//    "SQLite format 3\0"), bytes 16-23 stay in the clear (page size,
+//    versions, reserve), bytes 24 to P-48 are enciphered. Other pages:
+//    bytes 0 to P-48 enciphered. Reserve bytes read back as zeros.
+//  - associated data of a page: salt, file identity, page number, and for
+//    page 1 also its bytes 16-23. A page moved to another place or file,
+//    or changed in any byte, fails authentication.
+//  - the key: Argon2id (INTERACTIVE limits) of the owner identifier with
+//    the file's salt, derived once per salt and run.
+//  - rollback journal: page images are sealed as the page itself would be
+//    (same key, identity, page number, a fresh nonce). A page image is told
+//    apart by its size (the page size in the journal's own header) and its
+//    place (4 bytes past a multiple of 8), so the journal's header, page
+//    numbers and super-journal name stay readable, as SQLite wrote them, at
+//    any offset. Each record's checksum (a sum over plain bytes of the
+//    image) is masked with a pad bound to the image's nonce. The
+//    super-journal of a multi-file commit holds only file names and is not
+//    enciphered.
+// A file's identity lives in the file, not in its name: a file may be
+// renamed or copied as a whole and still opens.
+#pragma once
+
+#include <array>
+#include <cstddef>
+
+#include "platform/result.h"
+
+struct sqlite3;
+
+namespace tk {
+
+inline constexpr const char* kCipherVfsName = "tallykeeper-cipher";
+inline constexpr int kCipherReserveBytes = 48;
+inline constexpr size_t kCipherSaltBytes = 16;
+
+using CipherSalt = std::array<unsigned char, kCipherSaltBytes>;
+
+// Starts libsodium and SQLite with the settings above and registers the
+// VFS as the default. Call once, before any other use of SQLite.
+Status initialiseCipherStorage();
+
+// Gives the schema's file (`schema` is "main" or an attached name) the
+// reserved bytes the VFS needs, before its first page is written. Fails
+// only when the file is not opened through this VFS; a file with pages
+// keeps its own layout, and one that is not ours answers SQLITE_NOTADB at
+// its first read.
+Status prepareCipherSchema(sqlite3* db, const char* schema);
+
+// The salt of the schema's file: the one stored in it, or, for a file that
+// has no page yet, the one it will be written with. Fails for a file that
+// is not ours or not opened through this VFS.
+Result<CipherSalt> cipherSalt(sqlite3* db, const char* schema);
+
+// Makes the file of `toSchema`, which must have no page yet, use the salt of
+// the file of `fromSchema`, so that both share one derived key. Refused when
+// `toSchema`'s file already has pages.
+Status shareCipherSalt(sqlite3* db, const char* fromSchema, const char* toSchema);
+
+}  // namespace tk

@@ -1,0 +1,83 @@
+// One SQLite connection on a data file with its key files attached: the one
+// place where SQLite is started with the enciphering layer (cipher_vfs.h),
+// connections are opened, files attached, every schema given room for the
+// cipher's seals (reserved bytes per page) and the same settings: rollback
+// journal, synchronous=FULL, temporary storage in memory.
+#pragma once
+
+#include <sqlite3.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace tk {
+
+// A prepared statement, reset after every use so that no read transaction
+// stays open between two operations of the service.
+class Statement {
+ public:
+  Statement() = default;
+  explicit Statement(sqlite3_stmt* statement) : statement_(statement) {}
+  ~Statement();
+  Statement(Statement&& other) noexcept;
+  Statement& operator=(Statement&& other) noexcept;
+  Statement(const Statement&) = delete;
+  Statement& operator=(const Statement&) = delete;
+
+  bool valid() const { return statement_ != nullptr; }
+  void bindInt64(int index, int64_t value);
+  void bindBlob(int index, std::span<const uint8_t> bytes);
+  void bindBlob(int index, std::string_view bytes);
+  void bindText(int index, std::string_view text);
+  // SQLITE_ROW, SQLITE_DONE or an error code.
+  int step();
+  // Ends the statement's use (and its read transaction) and clears bindings.
+  void reset();
+  int64_t columnInt64(int column) const;
+  std::span<const uint8_t> columnBlob(int column) const;
+  std::string_view columnText(int column) const;
+  bool columnIsNull(int column) const;
+
+ private:
+  sqlite3_stmt* statement_ = nullptr;
+};
+
+class DatabaseConnection {
+ public:
+  DatabaseConnection() = default;
+  ~DatabaseConnection();
+  DatabaseConnection(const DatabaseConnection&) = delete;
+  DatabaseConnection& operator=(const DatabaseConnection&) = delete;
+
+  // Opens the file as schema "main" (creating it when it does not exist),
+  // enciphered or not. Returns an SQLite result code; SQLITE_NOTADB for an
+  // existing file that the cipher does not take as one of its own.
+  int open(const std::string& path, bool readOnly, bool enciphered);
+  void close();
+  bool isOpen() const { return db_ != nullptr; }
+
+  // Attaches a further file (created when missing) under the schema name.
+  int attach(const std::string& path, const std::string& schema);
+  int detach(const std::string& schema);
+  // For a new attached file, before its first page is written: the data
+  // file's salt, so that the files of one ledger cost one key derivation.
+  int shareSaltWithMain(const std::string& schema);
+
+  int exec(const std::string& sql);
+  // True inside BEGIN ... COMMIT.
+  bool inTransaction() const { return db_ != nullptr && sqlite3_get_autocommit(db_) == 0; }
+  int prepare(const std::string& sql, Statement& statement);
+  std::string lastMessage() const;
+  int lastExtendedCode() const;
+
+ private:
+  int configureSchema(const std::string& schema);
+
+  sqlite3* db_ = nullptr;
+  bool enciphered_ = false;
+};
+
+}  // namespace tk

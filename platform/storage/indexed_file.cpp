@@ -1,0 +1,1047 @@
+// The indexed-file service over SQLite: opening and checking the files,
+// the changes in one transaction across data and key files, and reading in
+// key or physical order from a position kept as (key value, record number).
+#include "platform/storage/indexed_file.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <numeric>
+#include <optional>
+#include <utility>
+
+namespace tk {
+
+namespace {
+
+constexpr std::string_view kDataFormat = "tallykeeper indexed data file 1";
+constexpr std::string_view kKeyFormat = "tallykeeper indexed key file 1";
+constexpr size_t kIdentityBytes = 16;
+constexpr size_t kFirstBatch = 4;
+constexpr size_t kLargestBatch = 1024;
+
+bool fileExists(const std::string& path) { return ::access(path.c_str(), F_OK) == 0; }
+
+void removeFile(const std::string& path) { ::unlink(path.c_str()); }
+
+void removeWithJournal(const std::string& path) {
+  removeFile(path);
+  removeFile(path + "-journal");
+}
+
+int primaryCode(int sqliteCode) { return sqliteCode & 0xFF; }
+
+// The result of a statement stepped to its end: SQLITE_OK or the error
+// (an extended code: the connections ask for them).
+int doneOrError(int stepResult) { return stepResult == SQLITE_DONE ? SQLITE_OK : stepResult; }
+
+// A code of SQLite while opening the data file, as the service's code.
+int openFailureCode(int sqliteCode) {
+  switch (primaryCode(sqliteCode)) {
+    case SQLITE_NOTADB:
+    case SQLITE_ERROR: return kInvalidRecordDeclaration;
+    case SQLITE_CANTOPEN:
+    case SQLITE_PERM:
+    case SQLITE_AUTH:
+    case SQLITE_READONLY: return kAccessDenied;
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED: return kSharingViolation;
+    default: return kInvalidDataFile;
+  }
+}
+
+std::string dataSchemaSql() {
+  return "CREATE TABLE main.file_info(id INTEGER PRIMARY KEY CHECK (id = 1), format TEXT NOT NULL,"
+         " declaration TEXT NOT NULL, identity BLOB NOT NULL, generation INTEGER NOT NULL,"
+         " record_count INTEGER NOT NULL);"
+         "CREATE TABLE main.records(record_number INTEGER PRIMARY KEY, image BLOB NOT NULL);"
+         "CREATE TABLE main.free_records(record_number INTEGER PRIMARY KEY);";
+}
+
+std::string keySchemaSql(const std::string& schema, bool unique) {
+  return "CREATE TABLE " + schema +
+         ".key_info(id INTEGER PRIMARY KEY CHECK (id = 1), format TEXT NOT NULL,"
+         " declaration TEXT NOT NULL, data_identity BLOB NOT NULL, generation INTEGER NOT NULL);"
+         "CREATE TABLE " +
+         schema + ".entries(value BLOB NOT NULL, record_number INTEGER NOT NULL, PRIMARY KEY (" +
+         (unique ? "value" : "value, record_number") + ")) WITHOUT ROWID;";
+}
+
+std::string keyDescription(const FileDeclaration& declaration, size_t keyIndex) {
+  return "label=" + declaration.label + "\nlength=" + std::to_string(declaration.recordLength) +
+         "\nkey=" + describeKey(declaration, keyIndex);
+}
+
+}  // namespace
+
+// One write transaction over every attached file, rolled back unless
+// committed. Damage found in a key file meanwhile is recorded after it.
+class IndexedFile::Transaction {
+ public:
+  explicit Transaction(IndexedFile& file) : file_(file), connection_(file.connection_) {}
+  ~Transaction() {
+    if (active_) connection_.exec("ROLLBACK");
+    file_.recordKeyDamage();
+  }
+  Transaction(const Transaction&) = delete;
+  Transaction& operator=(const Transaction&) = delete;
+
+  int begin() {
+    const int rc = connection_.exec("BEGIN IMMEDIATE");
+    active_ = rc == SQLITE_OK;
+    return rc;
+  }
+  int commit() {
+    const int rc = connection_.exec("COMMIT");
+    if (rc == SQLITE_OK) active_ = false;
+    return rc;
+  }
+
+ private:
+  IndexedFile& file_;
+  DatabaseConnection& connection_;
+  bool active_ = false;
+};
+
+IndexedFile::IndexedFile(FileDeclaration declaration, std::string folder)
+    : declaration_(std::move(declaration)),
+      folder_(std::move(folder)),
+      buffer_(declaration_.recordLength, 0),
+      declarationUsable_(checkDeclaration(declaration_).ok()) {
+  if (!declarationUsable_) {
+    declaration_.keys.clear();
+    return;
+  }
+  for (size_t k = 0; k < declaration_.keys.size(); ++k) encoders_.emplace_back(declaration_, k);
+}
+
+IndexedFile::~IndexedFile() { closeFiles(); }
+
+std::string IndexedFile::dataPath() const { return folder_ + "/" + dataFileName(declaration_.label); }
+
+std::string IndexedFile::keyPath(size_t keyIndex) const {
+  return folder_ + "/" + keyFileName(declaration_.label, keyIndex + 1);
+}
+
+std::string IndexedFile::schemaOf(size_t keyIndex) { return std::string("k").append(std::to_string(keyIndex + 1)); }
+
+std::string IndexedFile::name() const { return isOpen() ? dataFileName(declaration_.label) : declaration_.label; }
+
+int IndexedFile::finish(int code, std::string file) {
+  errorCode_ = code;
+  failedFile_ = code == kNoError ? std::string() : std::move(file);
+  return code;
+}
+
+int IndexedFile::dataFailure(int sqliteCode) {
+  const int primary = primaryCode(sqliteCode);
+  const int code = primary == SQLITE_BUSY || primary == SQLITE_LOCKED ? kSharingViolation
+                   : primary == SQLITE_READONLY                      ? kAccessDenied
+                                                                     : kInvalidDataFile;
+  return finish(code, dataFileName(declaration_.label));
+}
+
+int IndexedFile::keyFailure(size_t keyIndex, int sqliteCode) {
+  const int primary = primaryCode(sqliteCode);
+  const std::string file = keyFileName(declaration_.label, keyIndex + 1);
+  if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) return finish(kSharingViolation, file);
+  if (primary == SQLITE_READONLY) return finish(kAccessDenied, file);
+  keysUsable_ = false;
+  brokenKeyFile_ = file;
+  keyDamageToRecord_ = true;
+  if (!connection_.inTransaction()) recordKeyDamage();
+  return finish(kKeyFileMustBeRebuilt, file);
+}
+
+// A key file found damaged while the file is open is made out of date on
+// disk, so that the next opening answers 46 and the program rebuilds it.
+void IndexedFile::recordKeyDamage() {
+  if (!keyDamageToRecord_) return;
+  keyDamageToRecord_ = false;
+  if (!accessWrites(access_)) return;
+  if (connection_.exec("UPDATE main.file_info SET generation = generation + 1 WHERE id = 1") == SQLITE_OK) {
+    ++generation_;
+  }
+}
+
+// ---------------------------------------------------------------- opening
+
+int IndexedFile::open(uint8_t access) {
+  if (!declarationUsable_) return finish(kInvalidRecordDeclaration, dataFileName(declaration_.label));
+  if (isOpen()) {
+    if (keysUsable_) return finish(kFileAlreadyOpen, dataFileName(declaration_.label));
+    closeFiles();
+  }
+  return openFiles(access);
+}
+
+int IndexedFile::openFiles(uint8_t access) {
+  const std::string dataName = dataFileName(declaration_.label);
+  if (!validAccess(access)) return finish(kAccessDenied, dataName);
+  int code = lock_.acquire(dataPath(), access, false);
+  if (code != kNoError) return finish(code, dataName);
+  access_ = access;
+  int rc = connection_.open(dataPath(), !accessWrites(access), declaration_.attributes.enciphered);
+  if (rc != SQLITE_OK) {
+    closeFiles();
+    return finish(openFailureCode(rc), dataName);
+  }
+  code = checkDataFile();
+  if (code != kNoError) {
+    closeFiles();
+    return finish(code, dataName);
+  }
+  keysUsable_ = true;
+  brokenKeyFile_.clear();
+  for (size_t k = 0; k < declaration_.keys.size() && keysUsable_; ++k) {
+    if (attachKeyFile(k) != kNoError) {
+      keysUsable_ = false;
+      brokenKeyFile_ = keyFileName(declaration_.label, k + 1);
+    }
+  }
+  code = prepareStatements();
+  if (code != kNoError) {
+    closeFiles();
+    return code;
+  }
+  order_ = 0;
+  bound_ = Bound::BeforeFirst;
+  current_ = 0;
+  dropReadAhead();
+  return keysUsable_ ? finish(kNoError) : finish(kKeyFileMustBeRebuilt, brokenKeyFile_);
+}
+
+int IndexedFile::checkDataFile() {
+  Statement statement;
+  int rc = connection_.prepare("SELECT format, declaration, identity, generation FROM main.file_info WHERE id = 1",
+                               statement);
+  if (rc != SQLITE_OK) return openFailureCode(rc);
+  rc = statement.step();
+  int code = kNoError;
+  if (rc == SQLITE_ROW) {
+    if (statement.columnText(0) != kDataFormat || statement.columnText(1) != describeDeclaration(declaration_)) {
+      code = kInvalidRecordDeclaration;
+    } else {
+      const auto identity = statement.columnBlob(2);
+      identity_.assign(identity.begin(), identity.end());
+      generation_ = statement.columnInt64(3);
+    }
+  } else {
+    code = rc == SQLITE_DONE ? kInvalidRecordDeclaration : openFailureCode(rc);
+  }
+  statement.reset();
+  return code;
+}
+
+int IndexedFile::attachKeyFile(size_t keyIndex) {
+  const std::string path = keyPath(keyIndex);
+  if (!fileExists(path)) return kKeyFileMustBeRebuilt;
+  const std::string schema = schemaOf(keyIndex);
+  if (connection_.attach(path, schema) != SQLITE_OK) return kKeyFileMustBeRebuilt;
+  Statement statement;
+  if (connection_.prepare("SELECT format, declaration, data_identity, generation FROM " + schema +
+                              ".key_info WHERE id = 1",
+                          statement) != SQLITE_OK) {
+    return kKeyFileMustBeRebuilt;
+  }
+  const bool agrees = statement.step() == SQLITE_ROW && statement.columnText(0) == kKeyFormat &&
+                      statement.columnText(1) == keyDescription(declaration_, keyIndex) &&
+                      std::string(reinterpret_cast<const char*>(statement.columnBlob(2).data()),
+                                  statement.columnBlob(2).size()) == identity_ &&
+                      statement.columnInt64(3) == generation_;
+  statement.reset();
+  return agrees ? kNoError : kKeyFileMustBeRebuilt;
+}
+
+// The data file's statements, and the keys' while they are usable; a key
+// whose statements cannot be prepared makes the keys unusable (46) but
+// leaves the data file open.
+int IndexedFile::prepareStatements() {
+  struct Plan {
+    Statement* statement;
+    std::string sql;
+  };
+  const Plan data[] = {
+      {&readImage_, "SELECT image FROM main.records WHERE record_number = ?1"},
+      {&insertRecord_, "INSERT INTO main.records(record_number, image) VALUES (?1, ?2)"},
+      {&updateRecord_, "UPDATE main.records SET image = ?2 WHERE record_number = ?1"},
+      {&eraseRecord_, "DELETE FROM main.records WHERE record_number = ?1"},
+      {&takeFree_,
+       "DELETE FROM main.free_records WHERE record_number = (SELECT min(record_number) FROM main.free_records)"
+       " RETURNING record_number"},
+      {&addFree_, "INSERT INTO main.free_records(record_number) VALUES (?1)"},
+      {&nextNumber_, "SELECT coalesce(max(record_number), 0) + 1 FROM main.records"},
+      {&count_, "SELECT record_count FROM main.file_info WHERE id = 1"},
+      {&stampData_, "UPDATE main.file_info SET generation = ?1, record_count = record_count + ?2 WHERE id = 1"},
+      {&physicalForward_,
+       "SELECT NULL, record_number, image FROM main.records WHERE record_number > ?2 ORDER BY record_number"
+       " LIMIT ?3"},
+      {&physicalBackward_,
+       "SELECT NULL, record_number, image FROM main.records WHERE record_number < ?2"
+       " ORDER BY record_number DESC LIMIT ?3"},
+  };
+  for (const auto& plan : data) {
+    const int rc = connection_.prepare(plan.sql, *plan.statement);
+    if (rc != SQLITE_OK) return dataFailure(rc);
+  }
+  keyStatements_.clear();
+  if (!keysUsable_) return kNoError;
+  if (prepareKeyStatements() != kNoError) keyStatements_.clear();
+  return kNoError;
+}
+
+int IndexedFile::prepareKeyStatements() {
+  struct Plan {
+    Statement* statement;
+    std::string sql;
+  };
+  keyStatements_.resize(declaration_.keys.size());
+  for (size_t k = 0; k < declaration_.keys.size(); ++k) {
+    const std::string table = schemaOf(k) + ".entries";
+    const bool unique = encoders_[k].unique();
+    const std::string after = unique ? "e.value > ?1" : "(e.value, e.record_number) > (?1, ?2)";
+    const std::string before = unique ? "e.value < ?1" : "(e.value, e.record_number) < (?1, ?2)";
+    const std::string ascending = unique ? "e.value" : "e.value, e.record_number";
+    const std::string descending = unique ? "e.value DESC" : "e.value DESC, e.record_number DESC";
+    // Entries with their records, in one statement and so one transaction.
+    const std::string joined = "SELECT e.value, e.record_number, r.image FROM " + table +
+                               " AS e LEFT JOIN main.records AS r ON r.record_number = e.record_number WHERE ";
+    const std::string keysOnly = "SELECT e.value, e.record_number FROM " + table + " AS e WHERE ";
+    KeyStatements& s = keyStatements_[k];
+    const Plan plans[] = {
+        {&s.forward, joined + after + " ORDER BY " + ascending + " LIMIT ?3"},
+        {&s.backward, joined + before + " ORDER BY " + descending + " LIMIT ?3"},
+        {&s.forwardKeys, keysOnly + after + " ORDER BY " + ascending + " LIMIT ?3"},
+        {&s.backwardKeys, keysOnly + before + " ORDER BY " + descending + " LIMIT ?3"},
+        {&s.lookup, "SELECT record_number FROM " + table + " WHERE value = ?1"},
+        {&s.insert, "INSERT INTO " + table + "(value, record_number) VALUES (?1, ?2)"},
+        {&s.erase, "DELETE FROM " + table + " WHERE value = ?1 AND record_number = ?2"},
+        {&s.stamp, "UPDATE " + schemaOf(k) + ".key_info SET generation = ?1 WHERE id = 1"},
+    };
+    for (const auto& plan : plans) {
+      const int rc = connection_.prepare(plan.sql, *plan.statement);
+      if (rc != SQLITE_OK) return keyFailure(k, rc);
+    }
+  }
+  return kNoError;
+}
+
+void IndexedFile::finalizeStatements() {
+  for (Statement* s : {&readImage_, &insertRecord_, &updateRecord_, &eraseRecord_, &takeFree_, &addFree_,
+                       &nextNumber_, &count_, &stampData_, &physicalForward_, &physicalBackward_}) {
+    *s = Statement();
+  }
+  keyStatements_.clear();
+}
+
+void IndexedFile::close() {
+  closeFiles();
+  finish(kNoError);
+}
+
+void IndexedFile::closeFiles() {
+  dropImageTable();
+  // Statements first: SQLite closes the files only when none is left, and
+  // the sharing lock's descriptor must outlive SQLite's.
+  finalizeStatements();
+  connection_.close();
+  lock_.release();
+  keysUsable_ = false;
+  dropReadAhead();
+  current_ = 0;
+  bound_ = Bound::BeforeFirst;
+}
+
+// --------------------------------------------------------- create, remove
+
+int IndexedFile::create() {
+  const std::string dataName = dataFileName(declaration_.label);
+  if (!declarationUsable_) return finish(kInvalidRecordDeclaration, dataName);
+  if (isOpen()) return finish(kFileAlreadyOpen, dataName);
+  if (!declaration_.attributes.mayCreate) return finish(kNoCreateAttribute, dataName);
+  int code = lock_.acquire(dataPath(), kAccessExclusive, true);
+  if (code != kNoError) return finish(code, dataName);
+  if (::ftruncate(lock_.descriptor(), 0) != 0) {
+    lock_.release();
+    return finish(kAccessDenied, dataName);
+  }
+  removeFile(dataPath() + "-journal");
+  for (size_t k = 0; k < declaration_.keys.size(); ++k) removeWithJournal(keyPath(k));
+
+  generation_ = 0;
+  code = [&]() -> int {
+    int rc = connection_.open(dataPath(), false, declaration_.attributes.enciphered);
+    if (rc != SQLITE_OK) return dataFailure(rc);
+    identity_.assign(kIdentityBytes, '\0');
+    sqlite3_randomness(static_cast<int>(identity_.size()), identity_.data());
+    for (size_t k = 0; k < declaration_.keys.size(); ++k) {
+      rc = connection_.attach(keyPath(k), schemaOf(k));
+      if (rc == SQLITE_OK) rc = connection_.shareSaltWithMain(schemaOf(k));
+      if (rc != SQLITE_OK) return keyFailure(k, rc);
+    }
+    Transaction transaction(*this);
+    rc = transaction.begin();
+    if (rc == SQLITE_OK) rc = connection_.exec(dataSchemaSql());
+    if (rc != SQLITE_OK) return dataFailure(rc);
+    Statement info;
+    rc = connection_.prepare(
+        "INSERT INTO main.file_info(id, format, declaration, identity, generation, record_count)"
+        " VALUES (1, ?1, ?2, ?3, 0, 0)",
+        info);
+    if (rc == SQLITE_OK) {
+      info.bindText(1, kDataFormat);
+      info.bindText(2, describeDeclaration(declaration_));
+      info.bindBlob(3, identity_);
+      rc = doneOrError(info.step());
+      info.reset();
+    }
+    if (rc != SQLITE_OK) return dataFailure(rc);
+    for (size_t k = 0; k < declaration_.keys.size(); ++k) {
+      rc = createKeySchema(k);
+      if (rc != SQLITE_OK) return keyFailure(k, rc);
+    }
+    rc = transaction.commit();
+    return rc == SQLITE_OK ? kNoError : dataFailure(rc);
+  }();
+  closeFiles();
+  return code == kNoError ? finish(kNoError) : code;
+}
+
+// Creates the tables of a key file attached as a new file, stamped as
+// agreeing with the data file at its present generation.
+int IndexedFile::createKeySchema(size_t keyIndex) {
+  int rc = connection_.exec(keySchemaSql(schemaOf(keyIndex), encoders_[keyIndex].unique()));
+  if (rc != SQLITE_OK) return rc;
+  Statement info;
+  rc = connection_.prepare("INSERT INTO " + schemaOf(keyIndex) +
+                               ".key_info(id, format, declaration, data_identity, generation)"
+                               " VALUES (1, ?1, ?2, ?3, ?4)",
+                           info);
+  if (rc != SQLITE_OK) return rc;
+  info.bindText(1, kKeyFormat);
+  info.bindText(2, keyDescription(declaration_, keyIndex));
+  info.bindBlob(3, identity_);
+  info.bindInt64(4, generation_);
+  rc = doneOrError(info.step());
+  info.reset();
+  return rc;
+}
+
+int IndexedFile::remove() {
+  const std::string dataName = dataFileName(declaration_.label);
+  if (isOpen()) return finish(kFileAlreadyOpen, dataName);
+  const int code = lock_.acquire(dataPath(), kAccessExclusive, false);
+  if (code != kNoError) return finish(code, dataName);
+  removeWithJournal(dataPath());
+  for (size_t k = 0; k < declaration_.keys.size(); ++k) removeWithJournal(keyPath(k));
+  lock_.release();
+  return finish(kNoError);
+}
+
+// ------------------------------------------------------------ rebuilding
+
+int IndexedFile::buildKeys() {
+  if (!isOpen()) return finish(kFileNotOpen, declaration_.label);
+  if (!accessIsExclusive(access_)) return finish(kExclusiveAccessRequired, dataFileName(declaration_.label));
+  const int code = rebuildKeyFiles();
+  return code == kNoError ? finish(kNoError) : code;
+}
+
+// Whatever the outcome, the statements are prepared again afterwards, the
+// keys' only when they were rebuilt.
+int IndexedFile::rebuildKeyFiles() {
+  dropImageTable();
+  finalizeStatements();
+  dropReadAhead();
+  keysUsable_ = false;
+  const int code = writeNewKeyFiles();
+  if (code == kNoError) {
+    keysUsable_ = true;
+    brokenKeyFile_.clear();
+  }
+  const int prepared = prepareStatements();
+  bound_ = Bound::BeforeFirst;
+  if (code != kNoError) return code;
+  if (prepared != kNoError) return prepared;
+  return keysUsable_ ? kNoError : finish(kKeyFileMustBeRebuilt, brokenKeyFile_);
+}
+
+int IndexedFile::writeNewKeyFiles() {
+  const size_t keyCount = declaration_.keys.size();
+  for (size_t k = 0; k < keyCount; ++k) {
+    connection_.detach(schemaOf(k));  // fails harmlessly when it was not attached
+    removeWithJournal(keyPath(k));
+  }
+  if (keyCount > 0) brokenKeyFile_ = keyFileName(declaration_.label, 1);
+
+  // Every key's values, laid end to end, with their record numbers.
+  struct Collected {
+    std::string values;
+    std::vector<int64_t> numbers;
+  };
+  std::vector<Collected> collected(keyCount);
+  {
+    Statement all;
+    int rc = connection_.prepare("SELECT record_number, image FROM main.records ORDER BY record_number", all);
+    if (rc != SQLITE_OK) return dataFailure(rc);
+    while ((rc = all.step()) == SQLITE_ROW) {
+      const auto image = all.columnBlob(1);
+      if (!imageMatchesDeclaration(declaration_, image)) {
+        all.reset();
+        return finish(kInvalidDataFile, dataFileName(declaration_.label));
+      }
+      for (size_t k = 0; k < keyCount; ++k) {
+        if (encoders_[k].leavesOut(image)) continue;
+        encoders_[k].appendValueOf(image, collected[k].values);
+        collected[k].numbers.push_back(all.columnInt64(0));
+      }
+    }
+    const int failure = doneOrError(rc);
+    all.reset();
+    if (failure != SQLITE_OK) return dataFailure(failure);
+  }
+
+  for (size_t k = 0; k < keyCount; ++k) {
+    int rc = connection_.attach(keyPath(k), schemaOf(k));
+    if (rc == SQLITE_OK) rc = connection_.shareSaltWithMain(schemaOf(k));
+    if (rc != SQLITE_OK) return keyFailure(k, rc);
+  }
+  Transaction transaction(*this);
+  int rc = transaction.begin();
+  if (rc != SQLITE_OK) return dataFailure(rc);
+  for (size_t k = 0; k < keyCount; ++k) {
+    const size_t width = encoders_[k].width();
+    const Collected& c = collected[k];
+    std::vector<uint32_t> order(c.numbers.size());
+    std::iota(order.begin(), order.end(), 0u);
+    auto valueAt = [&](uint32_t i) { return std::string_view(c.values).substr(size_t{i} * width, width); };
+    // Record numbers ascend in the input, so a stable sort keeps equal
+    // values in record-number order. A ledger entered in date order is
+    // mostly in the order of its first key already.
+    auto byValue = [&](uint32_t a, uint32_t b) { return valueAt(a) < valueAt(b); };
+    if (!std::is_sorted(order.begin(), order.end(), byValue)) std::stable_sort(order.begin(), order.end(), byValue);
+    if (encoders_[k].unique()) {
+      for (size_t i = 1; i < order.size(); ++i) {
+        if (valueAt(order[i]) == valueAt(order[i - 1])) {
+          return finish(kCreatesDuplicateKey, keyFileName(declaration_.label, k + 1));
+        }
+      }
+    }
+    rc = createKeySchema(k);
+    Statement insert;
+    if (rc == SQLITE_OK) {
+      rc = connection_.prepare("INSERT INTO " + schemaOf(k) + ".entries(value, record_number) VALUES (?1, ?2)",
+                               insert);
+    }
+    for (size_t i = 0; rc == SQLITE_OK && i < order.size(); ++i) {
+      insert.bindBlob(1, valueAt(order[i]));
+      insert.bindInt64(2, c.numbers[order[i]]);
+      rc = doneOrError(insert.step());
+      insert.reset();
+    }
+    if (rc != SQLITE_OK) return keyFailure(k, rc);
+  }
+  rc = transaction.commit();
+  return rc == SQLITE_OK ? kNoError : keyFailure(0, rc);
+}
+
+int IndexedFile::pack() {
+  const std::string dataName = dataFileName(declaration_.label);
+  if (!isOpen()) return finish(kFileNotOpen, declaration_.label);
+  if (!accessIsExclusive(access_)) return finish(kExclusiveAccessRequired, dataName);
+  dropImageTable();
+  {
+    Transaction transaction(*this);
+    int rc = transaction.begin();
+    std::vector<int64_t> numbers;
+    Statement list;
+    if (rc == SQLITE_OK) rc = connection_.prepare("SELECT record_number FROM main.records ORDER BY record_number", list);
+    while (rc == SQLITE_OK) {
+      const int step = list.step();
+      if (step == SQLITE_ROW) {
+        numbers.push_back(list.columnInt64(0));
+      } else {
+        rc = doneOrError(step);
+        break;
+      }
+    }
+    list.reset();
+    Statement move;
+    if (rc == SQLITE_OK) {
+      rc = connection_.prepare("UPDATE main.records SET record_number = ?1 WHERE record_number = ?2", move);
+    }
+    // In ascending order every new number is free when it is taken.
+    for (size_t i = 0; rc == SQLITE_OK && i < numbers.size(); ++i) {
+      const int64_t wanted = static_cast<int64_t>(i) + 1;
+      if (numbers[i] == wanted) continue;
+      move.bindInt64(1, wanted);
+      move.bindInt64(2, numbers[i]);
+      rc = doneOrError(move.step());
+      move.reset();
+    }
+    if (rc == SQLITE_OK) rc = connection_.exec("DELETE FROM main.free_records");
+    // The key files no longer agree until they are rebuilt below.
+    if (rc == SQLITE_OK) {
+      rc = connection_.exec("UPDATE main.file_info SET generation = " + std::to_string(generation_ + 1) +
+                            " WHERE id = 1");
+    }
+    if (rc == SQLITE_OK) rc = transaction.commit();
+    if (rc != SQLITE_OK) return dataFailure(rc);
+    ++generation_;
+  }
+  finalizeStatements();
+  const int rc = connection_.exec("VACUUM main");
+  if (rc != SQLITE_OK) {
+    prepareStatements();
+    return dataFailure(rc);
+  }
+  current_ = 0;
+  const int code = rebuildKeyFiles();
+  return code == kNoError ? finish(kNoError) : code;
+}
+
+// --------------------------------------------------------------- changes
+
+int IndexedFile::writableCheck() {
+  if (!isOpen()) return finish(kFileNotOpen, declaration_.label);
+  if (!accessWrites(access_)) return finish(kAccessDenied, dataFileName(declaration_.label));
+  if (!keysUsable_) return finish(kKeyFileMustBeRebuilt, brokenKeyFile_);
+  return kNoError;
+}
+
+int IndexedFile::loadImage(int64_t recordNumber, bool& found) {
+  readImage_.bindInt64(1, recordNumber);
+  const int rc = readImage_.step();
+  found = rc == SQLITE_ROW;
+  int code = kNoError;
+  if (found) {
+    const auto image = readImage_.columnBlob(0);
+    if (imageMatchesDeclaration(declaration_, image)) {
+      image_.assign(image.begin(), image.end());
+    } else {
+      code = finish(kInvalidDataFile, dataFileName(declaration_.label));
+    }
+  } else if (rc != SQLITE_DONE) {
+    code = dataFailure(rc);
+  }
+  readImage_.reset();
+  return code;
+}
+
+int IndexedFile::isInKeyTwice(size_t keyIndex, const std::string& value, int64_t except, bool& taken) {
+  Statement& lookup = keyStatements_[keyIndex].lookup;
+  lookup.bindBlob(1, value);
+  int rc = lookup.step();
+  taken = false;
+  while (rc == SQLITE_ROW) {
+    if (lookup.columnInt64(0) != except) taken = true;
+    rc = lookup.step();
+  }
+  const int failure = doneOrError(rc);
+  lookup.reset();
+  return failure == SQLITE_OK ? kNoError : keyFailure(keyIndex, failure);
+}
+
+int IndexedFile::writeKeyEntries(std::span<const uint8_t> oldImage, std::span<const uint8_t> newImage,
+                                 int64_t recordNumber) {
+  for (size_t k = 0; k < encoders_.size(); ++k) {
+    const KeyEncoder& encoder = encoders_[k];
+    std::optional<std::string> before, after;
+    if (!oldImage.empty() && !encoder.leavesOut(oldImage)) before = encoder.valueOf(oldImage);
+    if (!newImage.empty() && !encoder.leavesOut(newImage)) after = encoder.valueOf(newImage);
+    if (before == after) continue;
+    KeyStatements& s = keyStatements_[k];
+    if (before) {
+      s.erase.bindBlob(1, *before);
+      s.erase.bindInt64(2, recordNumber);
+      const int rc = s.erase.step();
+      s.erase.reset();
+      if (rc != SQLITE_DONE) return keyFailure(k, rc);
+    }
+    if (after) {
+      s.insert.bindBlob(1, *after);
+      s.insert.bindInt64(2, recordNumber);
+      const int rc = s.insert.step();
+      const int extended = rc;
+      s.insert.reset();
+      if (rc != SQLITE_DONE) {
+        if (primaryCode(extended) == SQLITE_CONSTRAINT) {
+          return finish(kCreatesDuplicateKey, keyFileName(declaration_.label, k + 1));
+        }
+        return keyFailure(k, extended);
+      }
+    }
+  }
+  return kNoError;
+}
+
+// Refuses with 40 a change that would give a unique key one value twice.
+int IndexedFile::checkUnique(std::span<const uint8_t> image, int64_t recordNumber) {
+  for (size_t k = 0; k < encoders_.size(); ++k) {
+    if (!encoders_[k].unique() || encoders_[k].leavesOut(image)) continue;
+    bool taken = false;
+    const int code = isInKeyTwice(k, encoders_[k].valueOf(image), recordNumber, taken);
+    if (code != kNoError) return code;
+    if (taken) return finish(kCreatesDuplicateKey, keyFileName(declaration_.label, k + 1));
+  }
+  return kNoError;
+}
+
+int IndexedFile::stampGeneration(int64_t countChange) {
+  const int64_t next = generation_ + 1;
+  stampData_.bindInt64(1, next);
+  stampData_.bindInt64(2, countChange);
+  int rc = stampData_.step();
+  stampData_.reset();
+  if (rc != SQLITE_DONE) return dataFailure(rc);
+  for (size_t k = 0; k < keyStatements_.size(); ++k) {
+    Statement& stamp = keyStatements_[k].stamp;
+    stamp.bindInt64(1, next);
+    rc = stamp.step();
+    stamp.reset();
+    if (rc != SQLITE_DONE) return keyFailure(k, rc);
+  }
+  return kNoError;
+}
+
+int IndexedFile::commit(Transaction& transaction) {
+  dropImageTable();
+  const int rc = transaction.commit();
+  if (rc != SQLITE_OK) return dataFailure(rc);
+  ++generation_;
+  return kNoError;
+}
+
+int IndexedFile::add() { return addRecords(buffer_); }
+
+int IndexedFile::addRecords(std::span<const uint8_t> images) {
+  if (int code = writableCheck(); code != kNoError) return code;
+  const size_t length = declaration_.recordLength;
+  if (images.empty() || images.size() % length != 0) {
+    return finish(kInvalidRecordDeclaration, dataFileName(declaration_.label));
+  }
+  const std::vector<uint8_t> all(images.begin(), images.end());  // `images` may be the record buffer
+  Transaction transaction(*this);
+  int rc = transaction.begin();
+  if (rc != SQLITE_OK) return dataFailure(rc);
+  int64_t number = 0;
+  for (size_t at = 0; at < all.size(); at += length) {
+    const std::span<const uint8_t> image(all.data() + at, length);
+    if (int code = insertNewRecord(image, number); code != kNoError) return code;
+  }
+  if (int code = stampGeneration(static_cast<int64_t>(all.size() / length)); code != kNoError) return code;
+  if (int code = commit(transaction); code != kNoError) return code;
+  placeAt(number, std::span<const uint8_t>(all).last(length));
+  return finish(kNoError);
+}
+
+// Within a transaction: the record in the place of a deleted one or after
+// the last, entered in its keys.
+int IndexedFile::insertNewRecord(std::span<const uint8_t> image, int64_t& number) {
+  if (int code = checkUnique(image, 0); code != kNoError) return code;
+  number = 0;
+  int rc;
+  if (declaration_.attributes.reuseDeletedSpace) {
+    rc = takeFree_.step();
+    if (rc == SQLITE_ROW) number = takeFree_.columnInt64(0);
+    // A DELETE ... RETURNING finishes its work only when stepped to the end.
+    while (rc == SQLITE_ROW) rc = takeFree_.step();
+    const int failure = doneOrError(rc);
+    takeFree_.reset();
+    if (failure != SQLITE_OK) return dataFailure(failure);
+  }
+  if (number == 0) {
+    rc = nextNumber_.step();
+    if (rc == SQLITE_ROW) number = nextNumber_.columnInt64(0);
+    const int failure = rc == SQLITE_ROW ? SQLITE_OK : rc;
+    nextNumber_.reset();
+    if (failure != SQLITE_OK) return dataFailure(failure);
+  }
+  insertRecord_.bindInt64(1, number);
+  insertRecord_.bindBlob(2, image);
+  rc = insertRecord_.step();
+  insertRecord_.reset();
+  if (rc != SQLITE_DONE) return dataFailure(rc);
+  return writeKeyEntries({}, image, number);
+}
+
+int IndexedFile::put() {
+  if (int code = writableCheck(); code != kNoError) return code;
+  if (current_ == 0) return finish(kRecordNotAvailable, dataFileName(declaration_.label));
+  const std::vector<uint8_t> image = buffer_;
+  Transaction transaction(*this);
+  int rc = transaction.begin();
+  if (rc != SQLITE_OK) return dataFailure(rc);
+  bool found = false;
+  if (int code = loadImage(current_, found); code != kNoError) return code;
+  if (!found) return finish(kRecordNotFound, dataFileName(declaration_.label));
+  const std::vector<uint8_t> old = image_;
+  if (int code = checkUnique(image, current_); code != kNoError) return code;
+  updateRecord_.bindInt64(1, current_);
+  updateRecord_.bindBlob(2, image);
+  rc = updateRecord_.step();
+  updateRecord_.reset();
+  if (rc != SQLITE_DONE) return dataFailure(rc);
+  if (int code = writeKeyEntries(old, image, current_); code != kNoError) return code;
+  if (int code = stampGeneration(0); code != kNoError) return code;
+  if (int code = commit(transaction); code != kNoError) return code;
+  placeAt(current_, image);
+  return finish(kNoError);
+}
+
+int IndexedFile::deleteRecord() {
+  if (int code = writableCheck(); code != kNoError) return code;
+  if (current_ == 0) return finish(kRecordNotAvailable, dataFileName(declaration_.label));
+  Transaction transaction(*this);
+  int rc = transaction.begin();
+  if (rc != SQLITE_OK) return dataFailure(rc);
+  bool found = false;
+  if (int code = loadImage(current_, found); code != kNoError) return code;
+  if (!found) return finish(kRecordNotFound, dataFileName(declaration_.label));
+  const std::vector<uint8_t> old = image_;
+  eraseRecord_.bindInt64(1, current_);
+  rc = eraseRecord_.step();
+  eraseRecord_.reset();
+  if (rc != SQLITE_DONE) return dataFailure(rc);
+  if (declaration_.attributes.reuseDeletedSpace) {
+    addFree_.bindInt64(1, current_);
+    rc = addFree_.step();
+    addFree_.reset();
+    if (rc != SQLITE_DONE) return dataFailure(rc);
+  }
+  if (int code = writeKeyEntries(old, {}, current_); code != kNoError) return code;
+  if (int code = stampGeneration(-1); code != kNoError) return code;
+  if (int code = commit(transaction); code != kNoError) return code;
+  current_ = 0;
+  dropReadAhead();
+  return finish(kNoError);
+}
+
+// --------------------------------------------------------------- reading
+
+int32_t IndexedFile::records() {
+  if (!isOpen()) {
+    finish(kFileNotOpen, declaration_.label);
+    return 0;
+  }
+  const int rc = count_.step();
+  const int64_t count = rc == SQLITE_ROW ? count_.columnInt64(0) : 0;
+  const int failure = rc == SQLITE_ROW ? SQLITE_OK : rc;
+  count_.reset();
+  if (failure != SQLITE_OK) {
+    dataFailure(failure);
+    return 0;
+  }
+  finish(kNoError);
+  return static_cast<int32_t>(count);
+}
+
+int IndexedFile::setOrder(size_t order, Bound bound) {
+  if (!isOpen()) return finish(kFileNotOpen, declaration_.label);
+  if (order > declaration_.keys.size()) return finish(kInvalidKeyFile, dataFileName(declaration_.label));
+  if (order > 0 && !keysUsable_) return finish(kKeyFileMustBeRebuilt, brokenKeyFile_);
+  order_ = order;
+  bound_ = bound;
+  batch_ = 0;
+  dropReadAhead();
+  return finish(kNoError);
+}
+
+int IndexedFile::setToKeyStart(size_t keyNumber) {
+  return setOrder(keyNumber == 0 ? declaration_.keys.size() + 1 : keyNumber, Bound::BeforeFirst);
+}
+
+int IndexedFile::setToKeyEnd(size_t keyNumber) {
+  return setOrder(keyNumber == 0 ? declaration_.keys.size() + 1 : keyNumber, Bound::AfterLast);
+}
+
+int IndexedFile::setToPhysicalStart() { return setOrder(0, Bound::BeforeFirst); }
+
+int IndexedFile::setToPhysicalEnd() { return setOrder(0, Bound::AfterLast); }
+
+IndexedFile::Entry& IndexedFile::appendReadAhead() {
+  if (readAheadEnd_ == readAhead_.size()) readAhead_.emplace_back();
+  return readAhead_[readAheadEnd_++];
+}
+
+void IndexedFile::bindPosition(Statement& statement, bool forward) {
+  static const char kEmpty = 0;
+  if (bound_ == Bound::At) {
+    statement.bindBlob(1, at_.value);
+    statement.bindInt64(2, at_.recordNumber);
+  } else if (forward) {
+    statement.bindBlob(1, std::string_view(&kEmpty, 0));  // below every value
+    statement.bindInt64(2, 0);
+  } else {
+    const size_t width = order_ == 0 ? 0 : encoders_[order_ - 1].width();
+    statement.bindBlob(1, std::string(width + 1, '\xFF'));  // above every value
+    statement.bindInt64(2, std::numeric_limits<int64_t>::max());
+  }
+  statement.bindInt64(3, static_cast<int64_t>(batch_));
+}
+
+int IndexedFile::fillReadAhead(bool forward) {
+  dropReadAhead();
+  readAheadForward_ = forward;
+  if ((forward && bound_ == Bound::AfterLast) || (!forward && bound_ == Bound::BeforeFirst)) return kNoError;
+  // Read ahead more and more while the reading goes on in one direction;
+  // one at a time while other processes may change the file.
+  batch_ = accessLetsOthersWrite(access_) ? 1 : std::clamp(batch_ * 2, kFirstBatch, kLargestBatch);
+  // A long reading in key order of a file that nobody else may change
+  // takes the records from the image table.
+  const bool fromTable = order_ > 0 && batch_ == kLargestBatch && !accessLetsOthersWrite(access_) &&
+                         loadImageTable();
+  KeyStatements* keys = order_ == 0 ? nullptr : &keyStatements_[order_ - 1];
+  Statement& statement = keys == nullptr ? (forward ? physicalForward_ : physicalBackward_)
+                         : fromTable     ? (forward ? keys->forwardKeys : keys->backwardKeys)
+                                         : (forward ? keys->forward : keys->backward);
+  bindPosition(statement, forward);
+  const size_t length = declaration_.recordLength;
+  int rc;
+  while ((rc = statement.step()) == SQLITE_ROW) {
+    Entry& entry = appendReadAhead();
+    const auto value = statement.columnBlob(0);
+    entry.value.assign(reinterpret_cast<const char*>(value.data()), value.size());
+    entry.recordNumber = statement.columnInt64(1);
+    if (fromTable) {
+      const auto slot = static_cast<size_t>(entry.recordNumber);
+      entry.found = entry.recordNumber > 0 && slot < imagePresent_.size() && imagePresent_[slot];
+      if (entry.found) entry.image.assign(reinterpret_cast<const char*>(&imageTable_[slot * length]), length);
+    } else {
+      entry.found = !statement.columnIsNull(2);
+      const auto image = statement.columnBlob(2);
+      entry.image.assign(reinterpret_cast<const char*>(image.data()), image.size());
+    }
+  }
+  const int failure = doneOrError(rc);
+  statement.reset();
+  if (failure == SQLITE_OK) return kNoError;
+  dropReadAhead();
+  if (fromTable) return keyFailure(order_ - 1, failure);
+  return blameForFailedRead(forward, failure);
+}
+
+bool IndexedFile::loadImageTable() {
+  if (imageTableLoaded_) return true;
+  constexpr int64_t kLargestTable = 20'000'000;  // record numbers; beyond, read record by record
+  int rc = nextNumber_.step();
+  const int64_t slots = rc == SQLITE_ROW ? nextNumber_.columnInt64(0) : 0;
+  nextNumber_.reset();
+  if (slots <= 0 || slots > kLargestTable) return false;
+  const size_t length = declaration_.recordLength;
+  imageTable_.assign(static_cast<size_t>(slots) * length, 0);
+  imagePresent_.assign(static_cast<size_t>(slots), false);
+  Statement all;
+  rc = connection_.prepare("SELECT record_number, image FROM main.records", all);
+  while (rc == SQLITE_OK && (rc = all.step()) == SQLITE_ROW) {
+    const int64_t number = all.columnInt64(0);
+    const auto image = all.columnBlob(1);
+    if (number <= 0 || number >= slots || image.size() != length) {
+      rc = SQLITE_CORRUPT;
+      break;
+    }
+    std::copy(image.begin(), image.end(), imageTable_.begin() + static_cast<std::ptrdiff_t>(number * length));
+    imagePresent_[static_cast<size_t>(number)] = true;
+    rc = SQLITE_OK;
+  }
+  all.reset();
+  // A failure is met again, and reported, by the reading record by record.
+  imageTableLoaded_ = rc == SQLITE_DONE;
+  if (!imageTableLoaded_) dropImageTable();
+  return imageTableLoaded_;
+}
+
+void IndexedFile::dropImageTable() {
+  imageTableLoaded_ = false;
+  std::vector<uint8_t>().swap(imageTable_);
+  std::vector<bool>().swap(imagePresent_);
+}
+
+// A reading in key order reads both the key file and the data file: the
+// key file is to blame when the same range fails without the records.
+int IndexedFile::blameForFailedRead(bool forward, int sqliteCode) {
+  if (order_ == 0) return dataFailure(sqliteCode);
+  KeyStatements& s = keyStatements_[order_ - 1];
+  Statement& keysOnly = forward ? s.forwardKeys : s.backwardKeys;
+  bindPosition(keysOnly, forward);
+  int rc;
+  while ((rc = keysOnly.step()) == SQLITE_ROW) {
+  }
+  rc = doneOrError(rc);
+  keysOnly.reset();
+  return rc == SQLITE_OK ? dataFailure(sqliteCode) : keyFailure(order_ - 1, rc);
+}
+
+int IndexedFile::step(bool forward) {
+  if (!isOpen()) return finish(kFileNotOpen, declaration_.label);
+  if (order_ > 0 && !keysUsable_) return finish(kKeyFileMustBeRebuilt, brokenKeyFile_);
+  if (readAheadEmpty() || readAheadForward_ != forward) {
+    if (int code = fillReadAhead(forward); code != kNoError) return code;
+  }
+  if (readAheadEmpty()) {
+    bound_ = forward ? Bound::AfterLast : Bound::BeforeFirst;
+    return finish(kRecordNotAvailable, dataFileName(declaration_.label));
+  }
+  Entry& entry = readAhead_[readAheadNext_];
+  if (!entry.found) {
+    // A key entry without its record: the key file does not agree.
+    dropReadAhead();
+    return keyFailure(order_ - 1, SQLITE_CORRUPT);
+  }
+  const auto* image = reinterpret_cast<const uint8_t*>(entry.image.data());
+  if (!imageMatchesDeclaration(declaration_, std::span<const uint8_t>(image, entry.image.size()))) {
+    dropReadAhead();
+    return finish(kInvalidDataFile, dataFileName(declaration_.label));
+  }
+  std::copy(image, image + entry.image.size(), buffer_.begin());
+  at_.value.assign(entry.value);
+  at_.recordNumber = entry.recordNumber;
+  bound_ = Bound::At;
+  current_ = entry.recordNumber;
+  ++readAheadNext_;
+  return finish(kNoError);
+}
+
+int IndexedFile::next() { return step(true); }
+
+int IndexedFile::previous() { return step(false); }
+
+bool IndexedFile::endOfFile() {
+  if (!isOpen()) {
+    finish(kFileNotOpen, declaration_.label);
+    return true;
+  }
+  if (order_ > 0 && !keysUsable_) {
+    finish(kKeyFileMustBeRebuilt, brokenKeyFile_);
+    return true;
+  }
+  if (readAheadEmpty() || !readAheadForward_) {
+    if (fillReadAhead(true) != kNoError) return true;
+  }
+  finish(kNoError);
+  return readAheadEmpty();
+}
+
+int IndexedFile::readAt(Bookmark bookmark) {
+  if (!isOpen()) return finish(kFileNotOpen, declaration_.label);
+  bool found = false;
+  if (int code = loadImage(bookmark, found); code != kNoError) return code;
+  if (!found) return finish(kRecordNotFound, dataFileName(declaration_.label));
+  std::copy(image_.begin(), image_.end(), buffer_.begin());
+  placeAt(bookmark, image_);
+  return finish(kNoError);
+}
+
+void IndexedFile::placeAt(int64_t recordNumber, std::span<const uint8_t> image) {
+  dropReadAhead();
+  batch_ = 0;
+  current_ = recordNumber;
+  bound_ = Bound::At;
+  at_.recordNumber = recordNumber;
+  at_.value = order_ == 0 ? std::string() : encoders_[order_ - 1].valueOf(image);
+  at_.image.clear();
+}
+
+}  // namespace tk

@@ -1,0 +1,52 @@
+// DOS sharing modes across processes, on Linux open-file-description locks
+// taken on the data file at offsets that SQLite's own locks never use.
+//
+// The access byte is the DOS one: the high nibble is the sharing mode
+// (1 deny all, 2 deny write, 3 deny read, 4 deny none), the low nibble the
+// access wanted (0 read, 2 read and write). Every holder keeps shared locks
+// on bytes saying what it does (reads, writes) and what it denies (reading,
+// writing); a newcomer, under a short exclusive gate, checks that nobody
+// denies what it wants and that nobody does what it wants to deny.
+//
+// The lock holds a descriptor of its own on the data file. Closing any
+// descriptor of a file drops the process's POSIX locks on it, SQLite's
+// included: release() must come only after SQLite has closed the file.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace tk {
+
+inline constexpr uint8_t kAccessShared = 0x22;     // read and write, others denied writing
+inline constexpr uint8_t kAccessExclusive = 0x12;  // read and write, others denied all access
+
+// True for an access byte the service accepts.
+bool validAccess(uint8_t access);
+inline bool accessWrites(uint8_t access) { return (access & 0x0F) == 2; }
+inline bool accessIsExclusive(uint8_t access) { return access == kAccessExclusive; }
+// True when the mode lets other processes write while this one holds it.
+inline bool accessLetsOthersWrite(uint8_t access) { return (access >> 4) == 3 || (access >> 4) == 4; }
+
+class SharingLock {
+ public:
+  SharingLock() = default;
+  ~SharingLock();
+  SharingLock(const SharingLock&) = delete;
+  SharingLock& operator=(const SharingLock&) = delete;
+
+  // Opens the data file (creating it when `create`) and takes the mode.
+  // Returns 0, or the service's code: 2 missing, 3 no such folder,
+  // 5 not permitted, 4 no descriptor left, 64 the mode conflicts.
+  int acquire(const std::string& path, uint8_t access, bool create);
+  // Drops the locks and closes the descriptor.
+  void release();
+
+  bool held() const { return descriptor_ >= 0; }
+  int descriptor() const { return descriptor_; }
+
+ private:
+  int descriptor_ = -1;
+};
+
+}  // namespace tk

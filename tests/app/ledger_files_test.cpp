@@ -1,0 +1,154 @@
+// The expense and option files: their declarations, the exact byte images
+// of their records, and the typed files working on their record buffers.
+#include "app/ledger_files.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "platform/storage/owner_secret.h"
+
+namespace tk {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+Bytes textBytes(std::string_view text, size_t width) {
+  Bytes bytes(width, ' ');
+  std::copy(text.begin(), text.end(), bytes.begin());
+  return bytes;
+}
+
+Bytes concat(std::initializer_list<Bytes> parts) {
+  Bytes all;
+  for (const auto& part : parts) all.insert(all.end(), part.begin(), part.end());
+  return all;
+}
+
+ExpenseRecord expense(int32_t date, int32_t time, std::string_view category, std::string_view description,
+                      int64_t cents) {
+  ExpenseRecord record;
+  record.Datefld = date;
+  record.Timefld = time;
+  record.Catagory = category;
+  record.Description = description;
+  record.Amount = PackedAmount::fromCents(cents).value();
+  return record;
+}
+
+TEST(LedgerRecords, ExpenseImageIsFiftyFiveBytesInFieldOrder) {
+  const ExpenseRecord record = expense(70496, 8640000, "Food", "Bread and butter", -123456789);
+  Bytes image(kExpenseRecordLength, 0xEE);
+  encodeRecord(record, image);
+  const Bytes expected = concat({{0x60, 0x13, 0x01, 0x00},  // 70496 little-endian
+                                 {0x00, 0xD6, 0x83, 0x00},  // 8640000
+                                 textBytes("Food", 10),
+                                 textBytes("Bread and butter", 32),
+                                 {0xD1, 0x23, 0x45, 0x67, 0x89}});  // sign nibble D: negative
+  EXPECT_EQ(image, expected);
+  ExpenseRecord back;
+  decodeRecord(image, back);
+  EXPECT_EQ(back, record);
+  EXPECT_EQ(back.Amount.cents(), -123456789);
+}
+
+TEST(LedgerRecords, OptionImageIsFiftyNineBytesInFieldOrder) {
+  OptionRecord record;
+  record.FromDate = -2;
+  record.ToDate = 73000;
+  record.OPTimefld = 0;
+  record.OP_CATG = "Travel";
+  record.OP_DESC = "Train";
+  record.OP_AMT = PackedAmount::fromCents(105).value();
+  Bytes image(kOptionRecordLength, 0xEE);
+  encodeRecord(record, image);
+  const Bytes expected = concat({{0xFE, 0xFF, 0xFF, 0xFF},
+                                 {0x28, 0x1D, 0x01, 0x00},
+                                 {0, 0, 0, 0},
+                                 textBytes("Travel", 10),
+                                 textBytes("Train", 32),
+                                 {0x00, 0x00, 0x00, 0x01, 0x05}});
+  EXPECT_EQ(image, expected);
+  OptionRecord back;
+  decodeRecord(image, back);
+  EXPECT_EQ(back, record);
+}
+
+TEST(LedgerRecords, DeclarationsMatchTheRecords) {
+  EXPECT_TRUE(checkDeclaration(tallysDeclaration()).ok());
+  EXPECT_TRUE(checkDeclaration(overpassDeclaration()).ok());
+  EXPECT_EQ(tallysDeclaration().recordLength, 55u);
+  EXPECT_EQ(overpassDeclaration().recordLength, 59u);
+  ASSERT_EQ(tallysDeclaration().keys.size(), 2u);
+  EXPECT_EQ(tallysDeclaration().keys[0].fullName, "TK:TKK1");
+  EXPECT_TRUE(tallysDeclaration().keys[0].unique);
+  EXPECT_FALSE(tallysDeclaration().keys[1].unique);
+  EXPECT_TRUE(overpassDeclaration().keys.empty());
+}
+
+class LedgerFilesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(installOwnerSecret("Ledger7").ok());
+    char pattern[] = "/tmp/tk-ledger-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    folder_ = pattern;
+  }
+  void TearDown() override { std::filesystem::remove_all(folder_); }
+  std::string folder_;
+};
+
+TEST_F(LedgerFilesTest, ExpenseFileReadsAndWritesThroughItsRecordBuffer) {
+  ExpenseFile tallys(folder_);
+  EXPECT_EQ(tallys.name(), "TALLYS");
+  EXPECT_EQ(tallys.open(kAccessShared), kFileNotFound);
+  ASSERT_EQ(tallys.create(), kNoError);
+  ASSERT_EQ(tallys.open(kAccessShared), kNoError);
+  EXPECT_EQ(tallys.name(), "TALLYS.DAT");
+  for (const auto& record : {expense(70500, 2, "food", "Lunch", 1250), expense(70400, 5, "Rent", "Flat", 50000),
+                             expense(70450, 9, "Food", "Apples", 300)}) {
+    tallys.record = record;
+    ASSERT_EQ(tallys.add(), kNoError);
+  }
+  tallys.record = expense(70500, 2, "FOOD", "lunch", 1);
+  EXPECT_EQ(tallys.add(), kCreatesDuplicateKey);
+  EXPECT_EQ(tallys.records(), 3);
+
+  ASSERT_EQ(tallys.setToKeyStart(TallysKey::TKK2), kNoError);
+  std::vector<std::string> seen;
+  while (tallys.next() == kNoError) seen.emplace_back(tallys.record.Description.trimmed());
+  EXPECT_EQ(seen, (std::vector<std::string>{"Apples", "Lunch", "Flat"}));
+
+  ASSERT_EQ(tallys.readLast(TallysKey::TKK1), kNoError);
+  EXPECT_EQ(tallys.record, expense(70500, 2, "food", "Lunch", 1250));
+  tallys.record.Amount = PackedAmount::fromCents(999).value();
+  ASSERT_EQ(tallys.put(), kNoError);
+  const Bookmark changed = tallys.position();
+  tallys.record.clear();
+  ASSERT_EQ(tallys.readAt(changed), kNoError);
+  EXPECT_EQ(tallys.record.Amount.cents(), 999);
+  tallys.close();
+}
+
+TEST_F(LedgerFilesTest, OptionFileLivesForOneScreen) {
+  OptionFile overpass(folder_);
+  ASSERT_EQ(overpass.create(), kNoError);
+  ASSERT_EQ(overpass.open(kAccessShared), kNoError);
+  overpass.record.clear();
+  overpass.record.OP_CATG = "Food";
+  ASSERT_EQ(overpass.add(), kNoError);
+  overpass.record.FromDate = 70000;
+  overpass.record.ToDate = 71000;
+  ASSERT_EQ(overpass.put(), kNoError);
+  ASSERT_EQ(overpass.setToPhysicalStart(), kNoError);
+  overpass.record.clear();
+  ASSERT_EQ(overpass.next(), kNoError);
+  EXPECT_EQ(overpass.record.ToDate, 71000);
+  EXPECT_EQ(overpass.record.OP_CATG, "Food");
+  overpass.close();
+  ASSERT_EQ(overpass.remove(), kNoError);
+  EXPECT_FALSE(std::filesystem::exists(folder_ + "/OVERPASS.DAT"));
+}
+
+}  // namespace
+}  // namespace tk

@@ -1,0 +1,561 @@
+// The indexed-file service through its operations: opening and creating
+// with their codes, adding, changing and deleting records, reading in key
+// and physical order, case-blind and null key entries, reuse of deleted
+// space, building keys and packing.
+#include "platform/storage/indexed_file.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <map>
+
+#include "storage_test_support.h"
+
+namespace tk {
+namespace {
+
+using testing::addImage;
+using testing::folderContents;
+using testing::Image;
+using testing::ledgerDeclaration;
+using testing::ledgerImage;
+using testing::readInOrder;
+using testing::recordOf;
+using testing::Row;
+using testing::setRecord;
+
+constexpr size_t kTKK1 = 1;
+constexpr size_t kTKK2 = 2;
+
+class IndexedFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    testing::useTestOwner();
+    ASSERT_EQ(file_.create(), kNoError);
+    ASSERT_EQ(file_.open(kAccessShared), kNoError);
+  }
+
+  std::string path(const std::string& name) const { return folder_.file(name); }
+
+  // Images of several records whose orders under TKK1, TKK2 and in
+  // physical order all differ.
+  std::vector<Image> addSample() {
+    std::vector<Image> images = {
+        ledgerImage(70500, 100, "Food", "Bread", 250),       // 1
+        ledgerImage(70490, 500, "Travel", "Bus", 180),        // 2
+        ledgerImage(70500, 50, "Books", "Atlas", 4599),       // 3
+        ledgerImage(70495, 900, "food", "Apples", 320),       // 4
+        ledgerImage(-5, 1, "Zoo", "Ticket", 1200),            // 5: a negative day number sorts first
+    };
+    for (const auto& image : images) EXPECT_EQ(addImage(file_, image), kNoError);
+    return images;
+  }
+
+  std::vector<Bookmark> numbers(const std::vector<Row>& rows) {
+    std::vector<Bookmark> result;
+    for (const auto& row : rows) result.push_back(row.number);
+    return result;
+  }
+
+  testing::ScratchFolder folder_;
+  IndexedFile file_{ledgerDeclaration(), folder_.path()};
+};
+
+TEST_F(IndexedFileTest, ReadsInEachKeyOrderAndPhysicalOrder) {
+  const auto images = addSample();
+  EXPECT_EQ(file_.records(), 5);
+  EXPECT_EQ(numbers(readInOrder(file_, kTKK1)), (std::vector<Bookmark>{5, 2, 4, 3, 1}));
+  // Category, description case-blind: Books, food/Apples, Food/Bread, Travel, Zoo.
+  EXPECT_EQ(numbers(readInOrder(file_, kTKK2)), (std::vector<Bookmark>{3, 4, 1, 2, 5}));
+  const auto physical = readInOrder(file_, 0);
+  ASSERT_EQ(physical.size(), 5u);
+  for (size_t i = 0; i < physical.size(); ++i) EXPECT_EQ(physical[i].image, images[i]) << i;
+}
+
+TEST_F(IndexedFileTest, LongReadingsInKeyOrderFollowTheChanges) {
+  // Enough records for a reading to go on long after its first records.
+  std::map<Bookmark, Image> ledger;
+  Image all;
+  for (int i = 0; i < 3000; ++i) {
+    const Image image = ledgerImage(70000 + (i * 37) % 1000, i, i % 3 ? "Food" : "fuel", "Item " + std::to_string(i % 7),
+                                    i);
+    all.insert(all.end(), image.begin(), image.end());
+    ledger[i + 1] = image;
+  }
+  ASSERT_EQ(file_.addRecords(all), kNoError);
+  auto expectOrders = [&](const char* when) {
+    for (size_t key : {kTKK1, kTKK2}) {
+      const KeyEncoder encoder(ledgerDeclaration(), key - 1);
+      std::vector<std::pair<std::string, Bookmark>> entries;
+      for (const auto& [number, image] : ledger) entries.emplace_back(encoder.valueOf(image), number);
+      std::sort(entries.begin(), entries.end());
+      const auto rows = readInOrder(file_, key);
+      ASSERT_EQ(rows.size(), entries.size()) << when;
+      for (size_t i = 0; i < rows.size(); ++i) {
+        ASSERT_EQ(rows[i].number, entries[i].second) << when << " key " << key << " at " << i;
+        ASSERT_EQ(rows[i].image, ledger[rows[i].number]) << when;
+      }
+      // Backwards, the same records in the opposite order.
+      ASSERT_EQ(file_.setToKeyEnd(key), kNoError);
+      for (size_t i = rows.size(); i-- > 0;) {
+        ASSERT_EQ(file_.previous(), kNoError);
+        ASSERT_EQ(file_.position(), rows[i].number) << when;
+      }
+      EXPECT_EQ(file_.previous(), kRecordNotAvailable);
+    }
+  };
+  expectOrders("after loading");
+  ASSERT_EQ(file_.readAt(1500), kNoError);
+  ASSERT_EQ(file_.deleteRecord(), kNoError);
+  ledger.erase(1500);
+  ASSERT_EQ(file_.readAt(2), kNoError);
+  setRecord(file_, ledgerImage(1, 1, "Aaa", "First now", 77));
+  ASSERT_EQ(file_.put(), kNoError);
+  ledger[2] = recordOf(file_);
+  expectOrders("after a change and a deletion");
+}
+
+TEST_F(IndexedFileTest, NextAndPreviousStopAtBothEnds) {
+  addSample();
+  EXPECT_EQ(file_.setToKeyStart(kTKK1), kNoError);
+  EXPECT_EQ(file_.previous(), kRecordNotAvailable);
+  EXPECT_EQ(file_.errorText(), "Record Not Available");
+  EXPECT_EQ(file_.next(), kNoError);
+  EXPECT_EQ(file_.position(), 5);
+  EXPECT_EQ(file_.previous(), kRecordNotAvailable);
+  EXPECT_EQ(file_.next(), kNoError);  // after running off the start, next gives the first again
+  EXPECT_EQ(file_.position(), 5);
+
+  EXPECT_EQ(file_.setToKeyEnd(kTKK1), kNoError);
+  EXPECT_TRUE(file_.endOfFile());
+  EXPECT_EQ(file_.next(), kRecordNotAvailable);
+  EXPECT_EQ(file_.previous(), kNoError);
+  EXPECT_EQ(file_.position(), 1);
+  EXPECT_TRUE(file_.endOfFile());
+  EXPECT_EQ(file_.previous(), kNoError);
+  EXPECT_EQ(file_.position(), 3);
+  EXPECT_FALSE(file_.endOfFile());
+  EXPECT_EQ(file_.next(), kNoError);
+  EXPECT_EQ(file_.position(), 1);
+  EXPECT_EQ(file_.next(), kRecordNotAvailable);
+  EXPECT_EQ(file_.previous(), kNoError);  // after running off the end, previous gives the last
+  EXPECT_EQ(file_.position(), 1);
+}
+
+TEST_F(IndexedFileTest, EndOfFileIsTrueOnceTheLastRecordIsRead) {
+  EXPECT_EQ(file_.setToKeyStart(kTKK2), kNoError);
+  EXPECT_TRUE(file_.endOfFile());  // empty file
+  addSample();
+  EXPECT_EQ(file_.setToKeyStart(kTKK2), kNoError);
+  int read = 0;
+  while (!file_.endOfFile()) {
+    ASSERT_EQ(file_.next(), kNoError);
+    ++read;
+  }
+  EXPECT_EQ(read, 5);
+  EXPECT_EQ(file_.next(), kRecordNotAvailable);
+}
+
+TEST_F(IndexedFileTest, TextComponentsCompareWithoutRegardToCase) {
+  ASSERT_EQ(addImage(file_, ledgerImage(70500, 100, "food", "Lunch", 500)), kNoError);
+  ASSERT_EQ(addImage(file_, ledgerImage(70400, 100, "FOOD", "lunch", 700)), kNoError);
+  ASSERT_EQ(addImage(file_, ledgerImage(70450, 100, "Fodder", "Hay", 700)), kNoError);
+  // TKK2: Fodder, then the two spellings of one category and description
+  // as one value, in date order.
+  EXPECT_EQ(numbers(readInOrder(file_, kTKK2)), (std::vector<Bookmark>{3, 2, 1}));
+
+  const auto before = folderContents(folder_.path());
+  EXPECT_EQ(addImage(file_, ledgerImage(70500, 100, "Food", "LUNCH", 900)), kCreatesDuplicateKey);
+  EXPECT_EQ(file_.errorText(), "Creates Duplicate Key");
+  EXPECT_EQ(file_.failedFileName(), "TALLYS.K01");
+  EXPECT_EQ(folderContents(folder_.path()), before);
+  EXPECT_EQ(file_.records(), 3);
+
+  // A put that would make record 2 collide with record 1 is refused too.
+  ASSERT_EQ(file_.readAt(2), kNoError);
+  setRecord(file_, ledgerImage(70500, 100, "fOOD", "Lunch", 1));
+  EXPECT_EQ(file_.put(), kCreatesDuplicateKey);
+  EXPECT_EQ(folderContents(folder_.path()), before);
+  ASSERT_EQ(file_.readAt(2), kNoError);
+  EXPECT_EQ(recordOf(file_), ledgerImage(70400, 100, "FOOD", "lunch", 700));
+  // A record may keep its own value.
+  setRecord(file_, ledgerImage(70400, 100, "Food", "Lunch", 800));
+  EXPECT_EQ(file_.put(), kNoError);
+}
+
+TEST_F(IndexedFileTest, AddingManyAtOnceIsAllOrNone) {
+  auto joined = [](std::initializer_list<Image> images) {
+    Image all;
+    for (const auto& image : images) all.insert(all.end(), image.begin(), image.end());
+    return all;
+  };
+  const Image first = ledgerImage(1, 1, "A", "One", 1), second = ledgerImage(2, 1, "A", "Two", 2);
+  const auto before = folderContents(folder_.path());
+  // The third repeats the first's TKK1 value, case aside.
+  EXPECT_EQ(file_.addRecords(joined({first, second, ledgerImage(1, 1, "a", "ONE", 3)})), kCreatesDuplicateKey);
+  EXPECT_EQ(folderContents(folder_.path()), before);
+  ASSERT_EQ(file_.addRecords(joined({first, second})), kNoError);
+  EXPECT_EQ(file_.position(), 2);
+  EXPECT_EQ(numbers(readInOrder(file_, kTKK1)), (std::vector<Bookmark>{1, 2}));
+  EXPECT_EQ(file_.addRecords(Image(54, ' ')), kInvalidRecordDeclaration);
+}
+
+TEST_F(IndexedFileTest, RecordsWithBlankKeyComponentsAreInNoKey) {
+  ASSERT_EQ(addImage(file_, ledgerImage(70500, 100, "Food", "Bread", 250)), kNoError);
+  ASSERT_EQ(addImage(file_, ledgerImage(0, 0, "", "", 100)), kNoError);
+  ASSERT_EQ(addImage(file_, ledgerImage(0, 0, "", "", 200)), kNoError);  // not a duplicate: in no key
+  ASSERT_EQ(addImage(file_, ledgerImage(0, 0, "", "Lone", 300)), kNoError);
+  EXPECT_EQ(file_.records(), 4);
+  EXPECT_EQ(numbers(readInOrder(file_, kTKK1)), (std::vector<Bookmark>{4, 1}));
+  EXPECT_EQ(numbers(readInOrder(file_, kTKK2)), (std::vector<Bookmark>{4, 1}));  // blank category first
+  EXPECT_EQ(numbers(readInOrder(file_, 0)), (std::vector<Bookmark>{1, 2, 3, 4}));
+
+  // Changing a null record into a keyed one enters it, and back.
+  ASSERT_EQ(file_.readAt(2), kNoError);
+  setRecord(file_, ledgerImage(70400, 1, "Gas", "Fill", 100));
+  ASSERT_EQ(file_.put(), kNoError);
+  EXPECT_EQ(numbers(readInOrder(file_, kTKK1)), (std::vector<Bookmark>{4, 2, 1}));
+  ASSERT_EQ(file_.readAt(2), kNoError);
+  setRecord(file_, ledgerImage(0, 0, "", "", 100));
+  ASSERT_EQ(file_.put(), kNoError);
+  EXPECT_EQ(numbers(readInOrder(file_, kTKK1)), (std::vector<Bookmark>{4, 1}));
+}
+
+TEST_F(IndexedFileTest, PutAndDeleteActOnTheRecordLastRead) {
+  addSample();
+  EXPECT_EQ(file_.setToKeyStart(kTKK1), kNoError);
+  ASSERT_EQ(file_.next(), kNoError);  // 5
+  ASSERT_EQ(file_.next(), kNoError);  // 2
+  setRecord(file_, ledgerImage(70600, 1, "Travel", "Train", 999));
+  ASSERT_EQ(file_.put(), kNoError);
+  EXPECT_EQ(numbers(readInOrder(file_, kTKK1)), (std::vector<Bookmark>{5, 4, 3, 1, 2}));
+  ASSERT_EQ(file_.readAt(2), kNoError);
+  EXPECT_EQ(recordOf(file_), ledgerImage(70600, 1, "Travel", "Train", 999));
+
+  // After a delete, next continues with the record that followed.
+  EXPECT_EQ(file_.setToKeyStart(kTKK1), kNoError);
+  ASSERT_EQ(file_.next(), kNoError);
+  ASSERT_EQ(file_.next(), kNoError);
+  EXPECT_EQ(file_.position(), 4);
+  ASSERT_EQ(file_.deleteRecord(), kNoError);
+  EXPECT_EQ(file_.position(), 0);
+  EXPECT_EQ(file_.put(), kRecordNotAvailable);
+  EXPECT_EQ(file_.deleteRecord(), kRecordNotAvailable);
+  ASSERT_EQ(file_.next(), kNoError);
+  EXPECT_EQ(file_.position(), 3);
+  EXPECT_EQ(file_.records(), 4);
+  EXPECT_EQ(file_.readAt(4), kRecordNotFound);
+  EXPECT_EQ(numbers(readInOrder(file_, kTKK2)), (std::vector<Bookmark>{3, 1, 2, 5}));
+}
+
+TEST_F(IndexedFileTest, ABookmarkPlacesTheCursorOnItsRecord) {
+  addSample();
+  ASSERT_EQ(file_.setToKeyStart(kTKK2), kNoError);
+  ASSERT_EQ(file_.readAt(1), kNoError);  // Food/Bread, third in TKK2
+  EXPECT_EQ(file_.position(), 1);
+  ASSERT_EQ(file_.next(), kNoError);
+  EXPECT_EQ(file_.position(), 2);
+  ASSERT_EQ(file_.readAt(1), kNoError);
+  ASSERT_EQ(file_.previous(), kNoError);
+  EXPECT_EQ(file_.position(), 4);
+  ASSERT_EQ(file_.readAt(3), kNoError);
+  ASSERT_EQ(file_.deleteRecord(), kNoError);
+  ASSERT_EQ(file_.next(), kNoError);
+  EXPECT_EQ(file_.position(), 4);
+
+  // The last record of a key.
+  ASSERT_EQ(file_.setToKeyEnd(kTKK1), kNoError);
+  ASSERT_EQ(file_.previous(), kNoError);
+  EXPECT_EQ(file_.position(), 1);
+}
+
+TEST_F(IndexedFileTest, AddTakesThePlaceOfADeletedRecord) {
+  addSample();
+  ASSERT_EQ(file_.readAt(2), kNoError);
+  ASSERT_EQ(file_.deleteRecord(), kNoError);
+  ASSERT_EQ(file_.readAt(4), kNoError);
+  ASSERT_EQ(file_.deleteRecord(), kNoError);
+  ASSERT_EQ(addImage(file_, ledgerImage(1, 1, "A", "B", 1)), kNoError);
+  EXPECT_EQ(file_.position(), 2);
+  ASSERT_EQ(addImage(file_, ledgerImage(1, 2, "A", "B", 1)), kNoError);
+  EXPECT_EQ(file_.position(), 4);
+  ASSERT_EQ(addImage(file_, ledgerImage(1, 3, "A", "B", 1)), kNoError);
+  EXPECT_EQ(file_.position(), 6);
+
+  // Rounds of deleting and adding as many records leave the file's size as it was.
+  for (int i = 0; i < 150; ++i) ASSERT_EQ(addImage(file_, ledgerImage(100 + i, 1, "Fill", "Space", i)), kNoError);
+  const auto size = std::filesystem::file_size(path("TALLYS.DAT"));
+  for (int round = 0; round < 2; ++round) {
+    for (Bookmark b = 7; b < 157; ++b) {
+      ASSERT_EQ(file_.readAt(b), kNoError);
+      ASSERT_EQ(file_.deleteRecord(), kNoError);
+    }
+    for (int i = 0; i < 150; ++i) {
+      ASSERT_EQ(addImage(file_, ledgerImage(100 + i, 2 + round, "Fill", "Space", i)), kNoError);
+    }
+  }
+  EXPECT_EQ(file_.records(), 156);
+  EXPECT_LE(std::filesystem::file_size(path("TALLYS.DAT")), size);
+}
+
+TEST_F(IndexedFileTest, PackRenumbersAndRebuildsWithExclusiveAccessOnly) {
+  addSample();
+  for (Bookmark b : {1, 3}) {
+    ASSERT_EQ(file_.readAt(b), kNoError);
+    ASSERT_EQ(file_.deleteRecord(), kNoError);
+  }
+  EXPECT_EQ(file_.pack(), kExclusiveAccessRequired);
+  EXPECT_EQ(file_.errorText(), "Exclusive Access Required");
+  EXPECT_EQ(file_.buildKeys(), kExclusiveAccessRequired);
+  file_.close();
+  ASSERT_EQ(file_.open(kAccessExclusive), kNoError);
+  const auto before = readInOrder(file_, 0);
+  ASSERT_EQ(file_.pack(), kNoError);
+  const auto after = readInOrder(file_, 0);
+  ASSERT_EQ(after.size(), 3u);
+  for (size_t i = 0; i < after.size(); ++i) {
+    EXPECT_EQ(after[i].number, static_cast<Bookmark>(i + 1));
+    EXPECT_EQ(after[i].image, before[i].image);
+  }
+  EXPECT_EQ(numbers(readInOrder(file_, kTKK1)), (std::vector<Bookmark>{3, 1, 2}));
+  EXPECT_EQ(numbers(readInOrder(file_, kTKK2)), (std::vector<Bookmark>{2, 1, 3}));
+  ASSERT_EQ(addImage(file_, ledgerImage(1, 1, "New", "One", 1)), kNoError);
+  EXPECT_EQ(file_.position(), 4);
+  file_.close();
+  EXPECT_EQ(file_.open(kAccessShared), kNoError);
+}
+
+TEST_F(IndexedFileTest, PackShrinksTheDataFile) {
+  file_.close();
+  ASSERT_EQ(file_.open(kAccessExclusive), kNoError);
+  for (int i = 0; i < 500; ++i) ASSERT_EQ(addImage(file_, ledgerImage(100 + i, 1, "Fill", "Space", i)), kNoError);
+  for (Bookmark b = 1; b <= 450; ++b) {
+    ASSERT_EQ(file_.readAt(b), kNoError);
+    ASSERT_EQ(file_.deleteRecord(), kNoError);
+  }
+  const auto size = std::filesystem::file_size(path("TALLYS.DAT"));
+  ASSERT_EQ(file_.pack(), kNoError);
+  EXPECT_LT(std::filesystem::file_size(path("TALLYS.DAT")) * 2, size);
+  EXPECT_EQ(file_.records(), 50);
+  EXPECT_EQ(readInOrder(file_, kTKK1).size(), 50u);
+}
+
+TEST_F(IndexedFileTest, OperationsOnAClosedFileAnswerFileNotOpen) {
+  file_.close();
+  EXPECT_EQ(file_.name(), "TALLYS");
+  struct Case {
+    const char* operation;
+    std::function<int()> run;
+  } cases[] = {
+      {"add", [&] { return file_.add(); }},
+      {"put", [&] { return file_.put(); }},
+      {"delete", [&] { return file_.deleteRecord(); }},
+      {"next", [&] { return file_.next(); }},
+      {"previous", [&] { return file_.previous(); }},
+      {"setToKeyStart", [&] { return file_.setToKeyStart(kTKK1); }},
+      {"setToPhysicalStart", [&] { return file_.setToPhysicalStart(); }},
+      {"readAt", [&] { return file_.readAt(1); }},
+      {"buildKeys", [&] { return file_.buildKeys(); }},
+      {"pack", [&] { return file_.pack(); }},
+      {"records", [&] { return file_.records() == 0 ? file_.errorCode() : -1; }},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.run(), kFileNotOpen) << c.operation;
+    EXPECT_EQ(file_.errorText(), "File Not Open") << c.operation;
+  }
+}
+
+TEST_F(IndexedFileTest, OpenAndCreateCodes) {
+  EXPECT_EQ(file_.name(), "TALLYS.DAT");
+  EXPECT_EQ(file_.open(kAccessShared), kFileAlreadyOpen);
+  EXPECT_EQ(file_.errorText(), "File Already Open");
+  EXPECT_EQ(file_.create(), kFileAlreadyOpen);
+  EXPECT_EQ(file_.remove(), kFileAlreadyOpen);
+  EXPECT_EQ(file_.setToKeyStart(3), kInvalidKeyFile);
+  file_.close();
+  EXPECT_EQ(file_.errorCode(), kNoError);
+
+  ASSERT_EQ(file_.remove(), kNoError);
+  EXPECT_TRUE(std::filesystem::is_empty(folder_.path()));
+  EXPECT_EQ(file_.open(kAccessShared), kFileNotFound);
+  EXPECT_EQ(file_.errorText(), "File Not Found");
+  EXPECT_EQ(file_.failedFileName(), "TALLYS.DAT");
+  EXPECT_EQ(file_.name(), "TALLYS");
+  EXPECT_EQ(file_.remove(), kFileNotFound);
+
+  IndexedFile nowhere(ledgerDeclaration(), folder_.file("missing-folder"));
+  EXPECT_EQ(nowhere.open(kAccessShared), kPathNotFound);
+  EXPECT_EQ(nowhere.create(), kPathNotFound);
+
+  FileDeclaration fixed = ledgerDeclaration();
+  fixed.attributes.mayCreate = false;
+  IndexedFile uncreatable(fixed, folder_.path());
+  EXPECT_EQ(uncreatable.create(), kNoCreateAttribute);
+  EXPECT_EQ(uncreatable.errorText(), "No Create Attribute");
+
+  // create replaces the files, records and all.
+  ASSERT_EQ(file_.create(), kNoError);
+  ASSERT_EQ(file_.open(kAccessShared), kNoError);
+  ASSERT_EQ(addImage(file_, ledgerImage(1, 1, "A", "B", 1)), kNoError);
+  file_.close();
+  ASSERT_EQ(file_.create(), kNoError);
+  ASSERT_EQ(file_.open(kAccessShared), kNoError);
+  EXPECT_EQ(file_.records(), 0);
+}
+
+TEST_F(IndexedFileTest, AFileOfAnotherDeclarationOrFormatIsRefused) {
+  file_.close();
+  struct Case {
+    const char* what;
+    std::function<FileDeclaration(FileDeclaration)> change;
+  } cases[] = {
+      {"record length", [](FileDeclaration d) { d.recordLength = 56; return d; }},
+      {"field type", [](FileDeclaration d) { d.fields[1].type = FieldType::Text; return d; }},
+      {"attributes", [](FileDeclaration d) { d.attributes.reuseDeletedSpace = false; return d; }},
+      {"a key", [](FileDeclaration d) { d.keys[1].unique = true; return d; }},
+  };
+  for (const auto& c : cases) {
+    IndexedFile other(c.change(ledgerDeclaration()), folder_.path());
+    EXPECT_EQ(other.open(kAccessShared), kInvalidRecordDeclaration) << c.what;
+    EXPECT_EQ(other.errorText(), "Invalid Record Declaration") << c.what;
+    EXPECT_FALSE(other.isOpen()) << c.what;
+  }
+  testing::writeFileBytes(path("TALLYS.DAT"), std::string(8192, 'x'));
+  EXPECT_EQ(file_.open(kAccessShared), kInvalidRecordDeclaration);
+  testing::writeFileBytes(path("TALLYS.DAT"), "");
+  EXPECT_EQ(file_.open(kAccessShared), kInvalidRecordDeclaration);
+}
+
+TEST_F(IndexedFileTest, AMissingOrForeignOrStaleKeyFileIsRebuilt) {
+  addSample();
+  const auto expected1 = readInOrder(file_, kTKK1);
+  const auto expected2 = readInOrder(file_, kTKK2);
+  file_.close();
+  const std::string staleK02 = testing::fileBytes(path("TALLYS.K02"));
+
+  // Another ledger's key file, a missing one, an old copy of this one's.
+  testing::ScratchFolder otherFolder;
+  IndexedFile other(ledgerDeclaration(), otherFolder.path());
+  ASSERT_EQ(other.create(), kNoError);
+  ASSERT_EQ(file_.open(kAccessShared), kNoError);
+  ASSERT_EQ(addImage(file_, ledgerImage(80000, 1, "Late", "Entry", 5)), kNoError);
+  ASSERT_EQ(file_.readAt(6), kNoError);
+  ASSERT_EQ(file_.deleteRecord(), kNoError);
+  file_.close();
+  struct Case {
+    const char* what;
+    std::function<void()> damage;
+    const char* failedFile;
+  } cases[] = {
+      {"foreign", [&] { std::filesystem::copy_file(otherFolder.file("TALLYS.K01"), path("TALLYS.K01"),
+                                                   std::filesystem::copy_options::overwrite_existing); },
+       "TALLYS.K01"},
+      {"missing", [&] { std::filesystem::remove(path("TALLYS.K02")); }, "TALLYS.K02"},
+      {"stale", [&] { testing::writeFileBytes(path("TALLYS.K02"), staleK02); }, "TALLYS.K02"},
+  };
+  for (const auto& c : cases) {
+    c.damage();
+    // The steps of the program's recovery: open shared, reopen exclusive,
+    // rebuild, close, open shared.
+    ASSERT_EQ(file_.open(kAccessShared), kKeyFileMustBeRebuilt) << c.what;
+    EXPECT_EQ(file_.errorText(), "Key File Must Be Rebuilt");
+    EXPECT_EQ(file_.failedFileName(), c.failedFile) << c.what;
+    EXPECT_EQ(file_.name(), "TALLYS.DAT");
+    EXPECT_EQ(file_.records(), 5) << c.what;  // the data file is open
+    EXPECT_EQ(readInOrder(file_, 0).size(), 5u) << c.what;
+    EXPECT_EQ(file_.setToKeyStart(kTKK1), kKeyFileMustBeRebuilt) << c.what;
+    EXPECT_EQ(addImage(file_, ledgerImage(90000, 1, "No", "Way", 5)), kKeyFileMustBeRebuilt) << c.what;
+    EXPECT_EQ(file_.buildKeys(), kExclusiveAccessRequired) << c.what;
+    EXPECT_EQ(file_.open(kAccessExclusive), kKeyFileMustBeRebuilt) << c.what;
+    ASSERT_EQ(file_.buildKeys(), kNoError) << c.what;
+    file_.close();
+    ASSERT_EQ(file_.open(kAccessShared), kNoError) << c.what;
+    EXPECT_EQ(readInOrder(file_, kTKK1), expected1) << c.what;
+    EXPECT_EQ(readInOrder(file_, kTKK2), expected2) << c.what;
+    file_.close();
+  }
+}
+
+TEST_F(IndexedFileTest, AReaderMayNotWrite) {
+  addSample();
+  file_.close();
+  ASSERT_EQ(file_.open(0x40), kNoError);
+  EXPECT_EQ(readInOrder(file_, kTKK1).size(), 5u);
+  EXPECT_EQ(addImage(file_, ledgerImage(1, 1, "A", "B", 1)), kAccessDenied);
+  EXPECT_EQ(file_.errorText(), "Access Denied");
+  ASSERT_EQ(file_.readAt(1), kNoError);
+  EXPECT_EQ(file_.put(), kAccessDenied);
+  EXPECT_EQ(file_.deleteRecord(), kAccessDenied);
+  file_.close();
+  EXPECT_EQ(file_.open(0x99), kAccessDenied);
+}
+
+TEST_F(IndexedFileTest, ASecondOpeningInTheSameProcessIsASharingViolation) {
+  IndexedFile second(ledgerDeclaration(), folder_.path());
+  EXPECT_EQ(second.open(kAccessShared), kSharingViolation);
+  EXPECT_EQ(second.errorText(), "Sharing Violation");
+  EXPECT_EQ(second.create(), kSharingViolation);
+  EXPECT_EQ(second.remove(), kSharingViolation);
+  // The first goes on working after the refusals.
+  EXPECT_EQ(addImage(file_, ledgerImage(1, 1, "A", "B", 1)), kNoError);
+  EXPECT_EQ(file_.records(), 1);
+}
+
+TEST(ErrorCodes, EachCodeHasItsText) {
+  const std::pair<int, const char*> table[] = {
+      {2, "File Not Found"},        {3, "Path Not Found"},           {4, "Too Many Open Files"},
+      {5, "Access Denied"},         {33, "Record Not Available"},    {35, "Record Not Found"},
+      {36, "Invalid Data File"},    {37, "File Not Open"},           {38, "Invalid Key File"},
+      {40, "Creates Duplicate Key"}, {45, "Invalid Filename"},       {46, "Key File Must Be Rebuilt"},
+      {47, "Invalid Record Declaration"}, {52, "File Already Open"}, {54, "No Create Attribute"},
+      {63, "Exclusive Access Required"},  {64, "Sharing Violation"}, {0, ""}};
+  for (const auto& [code, text] : table) EXPECT_EQ(errorTextFor(code), text) << code;
+}
+
+TEST(KeyEncoding, ByteOrderOfValuesIsTheKeysOrder) {
+  const FileDeclaration declaration = ledgerDeclaration();
+  const KeyEncoder tkk1(declaration, 0);
+  const KeyEncoder tkk2(declaration, 1);
+  EXPECT_EQ(tkk1.width(), 50u);
+  // Integer components in signed order, most significant first.
+  const int32_t days[] = {INT32_MIN, -70000, -1, 0, 1, 255, 256, 70496, INT32_MAX};
+  for (size_t i = 1; i < std::size(days); ++i) {
+    EXPECT_LT(tkk1.valueOf(ledgerImage(days[i - 1], 9, "Z", "Z", 0)),
+              tkk1.valueOf(ledgerImage(days[i], 1, "A", "A", 0)))
+        << days[i];
+  }
+  // Texts at full width, upper-cased.
+  EXPECT_EQ(tkk2.valueOf(ledgerImage(0, 0, "food", "Bread", 0)).substr(0, 42),
+            std::string("FOOD      BREAD") + std::string(27, ' '));
+  EXPECT_EQ(tkk2.valueOf(ledgerImage(1, 2, "food", "x", 0)), tkk2.valueOf(ledgerImage(1, 2, "FOOD", "X", 0)));
+  EXPECT_LT(tkk2.valueOf(ledgerImage(9, 9, "Foo", "", 0)), tkk2.valueOf(ledgerImage(1, 1, "Food", "", 0)));
+  EXPECT_TRUE(tkk1.leavesOut(ledgerImage(0, 0, "", "", 123)));
+  EXPECT_FALSE(tkk1.leavesOut(ledgerImage(0, 1, "", "", 0)));
+  EXPECT_FALSE(tkk1.leavesOut(ledgerImage(0, 0, "", "x", 0)));
+}
+
+TEST(Declarations, RefusesLayoutsThatCannotWork) {
+  struct Case {
+    const char* what;
+    std::function<void(FileDeclaration&)> change;
+  } cases[] = {
+      {"label", [](FileDeclaration& d) { d.label = "TOO.LONG.NAME"; }},
+      {"overlap", [](FileDeclaration& d) { d.fields[1].offset = 2; }},
+      {"outside", [](FileDeclaration& d) { d.fields[4].offset = 51; }},
+      {"integer size", [](FileDeclaration& d) { d.fields[0].size = 2; }},
+      {"unknown key field", [](FileDeclaration& d) { d.keys[0].components.push_back("Nothing"); }},
+      {"packed key field", [](FileDeclaration& d) { d.keys[0].components.push_back("Amount"); }},
+  };
+  EXPECT_TRUE(checkDeclaration(ledgerDeclaration()).ok());
+  for (const auto& c : cases) {
+    FileDeclaration declaration = ledgerDeclaration();
+    c.change(declaration);
+    EXPECT_FALSE(checkDeclaration(declaration).ok()) << c.what;
+  }
+  EXPECT_EQ(keyFileName("TALLYS", 2), "TALLYS.K02");
+  EXPECT_EQ(dataFileName("OVERPASS"), "OVERPASS.DAT");
+}
+
+}  // namespace
+}  // namespace tk

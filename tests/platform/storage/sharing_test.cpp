@@ -1,0 +1,141 @@
+// Sharing between processes: a holder of the shared mode lets readers in
+// but no other writer, the exclusive mode lets nobody in, and rebuilding
+// keys or packing fails while another process holds the file.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "platform/storage/indexed_file.h"
+#include "storage_test_support.h"
+
+namespace tk {
+namespace {
+
+using testing::addImage;
+using testing::ChildProcess;
+using testing::ledgerDeclaration;
+using testing::ledgerImage;
+using testing::Pipe;
+using testing::readInOrder;
+
+constexpr char kReady = 'r';
+constexpr char kRelease = 'x';
+
+class SharingTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    testing::useTestOwner();
+    IndexedFile file(ledgerDeclaration(), folder_.path());
+    ASSERT_EQ(file.create(), kNoError);
+    ASSERT_EQ(file.open(kAccessShared), kNoError);
+    ASSERT_EQ(addImage(file, ledgerImage(70500, 100, "Food", "Bread", 250)), kNoError);
+    file.close();
+  }
+
+  // A child that opens the file with `access`, tells its code (as a byte),
+  // and holds the file until told to release it.
+  std::unique_ptr<ChildProcess> holder(uint8_t access, int expectedCode = kNoError) {
+    auto child = std::make_unique<ChildProcess>([this, access](Pipe& toParent, Pipe& fromParent) {
+      IndexedFile file(ledgerDeclaration(), folder_.path());
+      const int code = file.open(access);
+      toParent.send(static_cast<char>(code));
+      fromParent.receive();
+      file.close();
+      return 0;
+    });
+    EXPECT_EQ(child->fromChild().receive(), static_cast<char>(expectedCode));
+    return child;
+  }
+
+  void release(ChildProcess& child) {
+    child.toChild().send(kRelease);
+    EXPECT_EQ(child.wait(), 0);
+  }
+
+  testing::ScratchFolder folder_;
+};
+
+TEST_F(SharingTest, ASharedHolderLetsReadersInAndNoOtherWriter) {
+  auto child = holder(kAccessShared);
+  IndexedFile file(ledgerDeclaration(), folder_.path());
+  const std::pair<uint8_t, int> attempts[] = {
+      {kAccessShared, kSharingViolation}, {kAccessExclusive, kSharingViolation},
+      {0x20, kSharingViolation},  // reading, but denying the holder's writing
+      {0x40, kNoError},           // reading, denying nothing
+  };
+  for (const auto& [access, code] : attempts) {
+    EXPECT_EQ(file.open(access), code) << int(access);
+    if (code == kSharingViolation) {
+      EXPECT_EQ(file.errorText(), "Sharing Violation");
+    } else {
+      EXPECT_EQ(readInOrder(file, 1).size(), 1u);
+      file.close();
+    }
+  }
+  EXPECT_EQ(file.create(), kSharingViolation);
+  EXPECT_EQ(file.remove(), kSharingViolation);
+  release(*child);
+  EXPECT_EQ(file.open(kAccessShared), kNoError);
+  EXPECT_EQ(file.records(), 1);  // create and remove changed nothing
+}
+
+TEST_F(SharingTest, AnExclusiveHolderLetsNobodyIn) {
+  auto child = holder(kAccessExclusive);
+  IndexedFile file(ledgerDeclaration(), folder_.path());
+  for (uint8_t access : {kAccessShared, kAccessExclusive, uint8_t{0x40}}) {
+    EXPECT_EQ(file.open(access), kSharingViolation) << int(access);
+  }
+  release(*child);
+  EXPECT_EQ(file.open(kAccessExclusive), kNoError);
+}
+
+TEST_F(SharingTest, KeysCannotBeRebuiltWhileAnotherProcessHoldsTheFile) {
+  std::filesystem::remove(folder_.file("TALLYS.K02"));
+  auto child = holder(0x40, kKeyFileMustBeRebuilt);
+  IndexedFile file(ledgerDeclaration(), folder_.path());
+  ASSERT_EQ(file.open(kAccessShared), kKeyFileMustBeRebuilt);
+  EXPECT_EQ(file.buildKeys(), kExclusiveAccessRequired);
+  EXPECT_EQ(file.pack(), kExclusiveAccessRequired);
+  EXPECT_EQ(file.open(kAccessExclusive), kSharingViolation);
+  EXPECT_NE(file.buildKeys(), kNoError);
+  EXPECT_FALSE(std::filesystem::exists(folder_.file("TALLYS.K02")));
+  release(*child);
+  ASSERT_EQ(file.open(kAccessExclusive), kKeyFileMustBeRebuilt);
+  ASSERT_EQ(file.buildKeys(), kNoError);
+  ASSERT_EQ(file.pack(), kNoError);
+  file.close();
+  EXPECT_EQ(file.open(kAccessShared), kNoError);
+}
+
+TEST_F(SharingTest, AKilledHolderLeavesTheFileFree) {
+  auto child = holder(kAccessExclusive);
+  child->kill();
+  EXPECT_EQ(child->wait(), 128 + SIGKILL);
+  IndexedFile file(ledgerDeclaration(), folder_.path());
+  EXPECT_EQ(file.open(kAccessShared), kNoError);
+  EXPECT_EQ(file.records(), 1);
+}
+
+TEST_F(SharingTest, AReaderSeesTheWritersCommittedRecords) {
+  IndexedFile writer(ledgerDeclaration(), folder_.path());
+  // The reader opens before the writer exists in this process's SQLite.
+  ChildProcess reader([this](Pipe& toParent, Pipe& fromParent) {
+    IndexedFile file(ledgerDeclaration(), folder_.path());
+    if (file.open(0x40) != kNoError) return 1;
+    toParent.send(kReady);
+    while (fromParent.receive() == kReady) toParent.send(static_cast<char>(readInOrder(file, 2).size()));
+    return 0;
+  });
+  ASSERT_EQ(reader.fromChild().receive(), kReady);
+  ASSERT_EQ(writer.open(kAccessShared), kNoError);
+  for (int added = 1; added <= 3; ++added) {
+    reader.toChild().send(kReady);
+    EXPECT_EQ(reader.fromChild().receive(), static_cast<char>(added));
+    ASSERT_EQ(addImage(writer, ledgerImage(70600 + added, 1, "Rent", "Flat", 100)), kNoError);
+  }
+  reader.toChild().send(kRelease);
+  EXPECT_EQ(reader.wait(), 0);
+}
+
+}  // namespace
+}  // namespace tk

@@ -1,0 +1,226 @@
+// Support for the indexed-file service's tests: a scratch folder, the
+// ledger's declaration as the service sees it, record images, reading a
+// whole file in one order, and the bytes of the files of a folder.
+#pragma once
+
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/storage/indexed_file.h"
+#include "platform/storage/owner_secret.h"
+#include "platform/values/packed_amount.h"
+
+namespace tk::testing {
+
+using Image = std::vector<uint8_t>;
+
+inline constexpr const char* kTestOwner = "Tester1";
+
+// Every test process runs under one owner identifier.
+inline void useTestOwner() {
+  static const bool installed = installOwnerSecret(kTestOwner).ok();
+  ASSERT_TRUE(installed);
+}
+
+class ScratchFolder {
+ public:
+  ScratchFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "tk-storage-XXXXXX").string();
+    path_ = ::mkdtemp(pattern.data()) ? pattern : std::string();
+  }
+  ~ScratchFolder() {
+    std::error_code ignored;
+    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
+  }
+  ScratchFolder(const ScratchFolder&) = delete;
+  ScratchFolder& operator=(const ScratchFolder&) = delete;
+  const std::string& path() const { return path_; }
+  std::string file(const std::string& name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+};
+
+// The expense file's layout and keys, declared here so that the service's
+// tests need nothing beyond the service.
+inline FileDeclaration ledgerDeclaration() {
+  return FileDeclaration{
+      "TALLYS",
+      55,
+      {{"Datefld", FieldType::Integer32, 0, 4},
+       {"Timefld", FieldType::Integer32, 4, 4},
+       {"Catagory", FieldType::Text, 8, 10},
+       {"Description", FieldType::Text, 18, 32},
+       {"Amount", FieldType::Packed, 50, 5}},
+      {{"TKK1", "TK:TKK1", {"Datefld", "Timefld", "Catagory", "Description"}, true, true, true},
+       {"TKK2", "TK:TKK2", {"Catagory", "Description", "Datefld", "Timefld"}, false, true, true}},
+      {}};
+}
+
+inline Image ledgerImage(int32_t date, int32_t time, const std::string& category, const std::string& description,
+                         int64_t cents) {
+  Image image(55, ' ');
+  writeInteger32(image, 0, date);
+  writeInteger32(image, 4, time);
+  std::copy_n(category.begin(), std::min<size_t>(category.size(), 10), image.begin() + 8);
+  std::copy_n(description.begin(), std::min<size_t>(description.size(), 32), image.begin() + 18);
+  const auto amount = PackedAmount::fromCents(cents).value().bytes();
+  std::copy(amount.begin(), amount.end(), image.begin() + 50);
+  return image;
+}
+
+inline void setRecord(IndexedFile& file, const Image& image) {
+  std::copy(image.begin(), image.end(), file.record().begin());
+}
+
+inline Image recordOf(const IndexedFile& file) { return Image(file.record().begin(), file.record().end()); }
+
+inline int addImage(IndexedFile& file, const Image& image) {
+  setRecord(file, image);
+  return file.add();
+}
+
+struct Row {
+  Bookmark number;
+  Image image;
+  friend bool operator==(const Row&, const Row&) = default;
+};
+
+// Every record in one order: key number n, or 0 for physical order.
+// `code` receives the code that ended the reading (33 when it ran through).
+inline std::vector<Row> readInOrder(IndexedFile& file, size_t order, int* code = nullptr) {
+  std::vector<Row> rows;
+  const int set = order == 0 ? file.setToPhysicalStart() : file.setToKeyStart(order);
+  int last = set;
+  if (set == kNoError) {
+    while ((last = file.next()) == kNoError) rows.push_back({file.position(), recordOf(file)});
+  }
+  if (code != nullptr) *code = last;
+  return rows;
+}
+
+inline std::string fileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+inline void writeFileBytes(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// Name -> bytes of every file in the folder.
+inline std::map<std::string, std::string> folderContents(const std::string& folder) {
+  std::map<std::string, std::string> contents;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    if (entry.is_regular_file()) contents[entry.path().filename().string()] = fileBytes(entry.path().string());
+  }
+  return contents;
+}
+
+// Bytes through a pipe, in one direction.
+class Pipe {
+ public:
+  Pipe() {
+    if (::pipe(ends_) != 0) ends_[0] = ends_[1] = -1;
+  }
+  ~Pipe() {
+    closeReading();
+    closeWriting();
+  }
+  Pipe(const Pipe&) = delete;
+  Pipe& operator=(const Pipe&) = delete;
+
+  bool write(const void* bytes, size_t size) {
+    return ::write(ends_[1], bytes, size) == static_cast<ssize_t>(size);
+  }
+  // Fills `size` bytes; false at the end of the pipe.
+  bool read(void* bytes, size_t size) {
+    auto* at = static_cast<char*>(bytes);
+    while (size > 0) {
+      const ssize_t got = ::read(ends_[0], at, size);
+      if (got <= 0) return false;
+      at += got;
+      size -= static_cast<size_t>(got);
+    }
+    return true;
+  }
+  bool send(char c) { return write(&c, 1); }
+  char receive() {
+    char c = 0;
+    return read(&c, 1) ? c : 0;
+  }
+  void closeReading() {
+    if (ends_[0] >= 0) ::close(ends_[0]);
+    ends_[0] = -1;
+  }
+  void closeWriting() {
+    if (ends_[1] >= 0) ::close(ends_[1]);
+    ends_[1] = -1;
+  }
+
+ private:
+  int ends_[2];
+};
+
+// A forked process running `body`, which talks to the parent through two
+// pipes: `toParent` and `fromParent`. Its exit status is body's result. The
+// parent must have no SQLite connection open when it forks.
+class ChildProcess {
+ public:
+  explicit ChildProcess(std::function<int(Pipe& toParent, Pipe& fromParent)> body) {
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      toParent_.closeReading();
+      fromParent_.closeWriting();
+      const int status = body(toParent_, fromParent_);
+      std::fflush(nullptr);
+      ::_exit(status);
+    }
+    toParent_.closeWriting();
+    fromParent_.closeReading();
+  }
+  ~ChildProcess() {
+    if (pid_ > 0 && !reaped_) {
+      ::kill(pid_, SIGKILL);
+      wait();
+    }
+  }
+  ChildProcess(const ChildProcess&) = delete;
+  ChildProcess& operator=(const ChildProcess&) = delete;
+
+  Pipe& fromChild() { return toParent_; }
+  Pipe& toChild() { return fromParent_; }
+  pid_t pid() const { return pid_; }
+  void kill() { ::kill(pid_, SIGKILL); }
+  // The exit status, or 128 + signal number.
+  int wait() {
+    int status = 0;
+    if (::waitpid(pid_, &status, 0) != pid_) return -1;
+    reaped_ = true;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  }
+
+ private:
+  Pipe toParent_;
+  Pipe fromParent_;
+  pid_t pid_ = -1;
+  bool reaped_ = false;
+};
+
+}  // namespace tk::testing
