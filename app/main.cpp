@@ -1,7 +1,84 @@
-// The program's entry: hands the command line to start-up.
+// The program's entry: reads the command line and the owner identifier,
+// takes over the terminal, and runs the program from greeting to farewell.
+// The ledger is closed and the terminal restored on every way out.
 #include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
 
-int main() {
-  std::puts("Tallykeeper, an expense ledger for the text terminal.");
-  return 0;
+#include "app/command_line.h"
+#include "app/owner_identifier.h"
+#include "app/session.h"
+#include "app/start_program.h"
+#include "help/about_window.h"
+#include "help/help_topics.h"
+#include "platform/storage/cipher_vfs.h"
+#include "platform/storage/owner_secret.h"
+#include "platform/terminal/curses_terminal.h"
+#include "platform/terminal/terminal_guard.h"
+
+namespace {
+
+constexpr int kSetupFailure = 1;
+
+int fail(const std::string& text) {
+  std::fprintf(stderr, "tallykeeper: %s\n", text.c_str());
+  return kSetupFailure;
+}
+
+tk::MenuProcedures menuProcedures() {
+  tk::MenuProcedures procedures;
+  procedures.helpTopics = [](tk::Session& session) { tk::HelpTopics(session.windows); };
+  procedures.aboutWindow = [](tk::Session& session) { tk::AboutWindow(session.windows); };
+  return procedures;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const tk::CommandLine commandLine = tk::parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+  switch (commandLine.action) {
+    case tk::CommandLine::Action::ShowHelp:
+      std::fputs(tk::usageText().c_str(), stdout);
+      return 0;
+    case tk::CommandLine::Action::ShowVersion:
+      std::fputs(tk::versionText().c_str(), stdout);
+      return 0;
+    case tk::CommandLine::Action::UsageError:
+      std::fprintf(stderr, "tallykeeper: %s\n%s", commandLine.problem.c_str(), tk::usageText().c_str());
+      return tk::kUsageExitCode;
+    case tk::CommandLine::Action::Run:
+      break;
+  }
+
+  if (const tk::Status started = tk::initialiseCipherStorage(); !started) return fail(started.error().text);
+  if (const tk::Status owner = tk::obtainOwnerIdentifier(commandLine.ownerFile); !owner) {
+    return fail(owner.error().text);
+  }
+
+  auto opened = tk::CursesTerminal::open();
+  if (!opened) return fail(opened.error().text);
+  std::unique_ptr<tk::CursesTerminal> terminal = std::move(opened).value();
+
+  tk::SystemClock clock;
+  tk::WindowService windows(*terminal, clock);
+  tk::ExpenseFile expenses(".");
+  tk::OptionFile options(".");
+  tk::Session session(windows, expenses, options);
+
+  auto closeEverything = [&] {
+    expenses.close();
+    options.close();
+    tk::forgetOwnerSecret();
+  };
+  session.endProgram = [&](int exitCode) {
+    closeEverything();
+    terminal.reset();  // puts the terminal back
+    std::exit(exitCode);
+  };
+  tk::terminal_guard::addShutdownHook(closeEverything);
+
+  const int exitCode = tk::StartProgram(session, menuProcedures());
+  closeEverything();
+  return exitCode;  // the window service goes first, then the terminal is put back
 }

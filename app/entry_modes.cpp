@@ -1,0 +1,275 @@
+// The entry modes: set-up, field checks, final check and writes.
+#include "app/entry_modes.h"
+
+#include <string>
+
+#include "app/browse_records.h"
+#include "app/message_window.h"
+#include "app/open_data_file.h"
+
+namespace tk {
+namespace {
+constexpr int kAdd = 1;
+constexpr int kChange = 2;
+constexpr int kDelete = 3;
+constexpr int kShared = 0x22;
+constexpr int kExclusive = 0x12;
+}  // namespace
+
+void EntryModes::setUp(int nextStep) {
+  ExpenseRecord& record = session_.expenses.record;
+  Clock& clock = session_.clock();
+  switch (nextStep) {
+    case 1:  // "Add New Record"
+      record.Datefld = clock.today();
+      record.Timefld = clock.now();
+      state_.FormFilledOn = record.Datefld;
+      state_.EntryMode = kAdd;
+      focus(mainform::kCategory);
+      break;
+    case 2:  // "Add Existing Items"
+      BrowseRecords(session_);
+      record.Datefld = clock.today();
+      record.Timefld = clock.now();
+      record.Amount = PackedAmount();
+      state_.FormFilledOn = record.Datefld;
+      state_.EntryMode = kAdd;
+      session_.windows.placePointer(13, 40);
+      focus(mainform::kAmount);
+      break;
+    case 3:  // "Change Record"
+      BrowseRecords(session_);
+      state_.EntryMode = kChange;
+      session_.windows.placePointer(13, 40);
+      focus(mainform::kDate);
+      break;
+    case 4:  // "Delete Record"
+      BrowseRecords(session_);
+      state_.SavedDate = Picture::of("d1").format(record.Datefld);
+      state_.SavedTime = Picture::of("t4").format(record.Timefld);
+      state_.SavedCategory = record.Catagory.view();
+      state_.SavedDescription = record.Description.view();
+      state_.SavedAmount = Picture::of("n8.2").format(record.Amount.toDouble());
+      state_.EntryMode = kDelete;
+      session_.windows.placePointer(13, 40);
+      focus(mainform::kAmount);
+      break;
+    default:
+      break;
+  }
+  form_.redisplayAll();
+}
+
+bool EntryModes::fieldCompleted(int field, int key) {
+  if (state_.EntryMode == 0) return false;
+  for (int before = mainform::kDate; before < field; ++before) check(before);
+  const bool checksOwnField =
+      field == mainform::kAmount ? key == key::kEnter : (key == key::kEnter || key == key::kUp || key == key::kDown);
+  if (checksOwnField) check(field);
+  if (field == mainform::kAmount && key == key::kEnter) {
+    for (int each = mainform::kDate; each <= mainform::kAmount; ++each) check(each);
+    if (finalCheck()) {
+      state_.ReadyFlag = 'N';
+      return write();
+    }
+  }
+  return false;
+}
+
+void EntryModes::check(int field) {
+  switch (field) {
+    case mainform::kDate:
+      checkDate();
+      break;
+    case mainform::kTime:
+      checkTime();
+      break;
+    case mainform::kCategory:
+      checkCategory();
+      break;
+    case mainform::kDescription:
+      checkDescription();
+      break;
+    case mainform::kAmount:
+      checkAmount();
+      break;
+    default:
+      break;
+  }
+  form_.redisplay(field);
+}
+
+void EntryModes::refuse(const char* message, int field) {
+  session_.windows.beep();
+  if (message != nullptr) state_.MessageLine = message;
+  if (field != 0) focus(field);
+}
+
+void EntryModes::focus(int field) { form_.select(field); }
+
+void EntryModes::checkDate() {
+  ExpenseRecord& record = session_.expenses.record;
+  Clock& clock = session_.clock();
+  switch (state_.EntryMode) {
+    case kAdd: {
+      const int32_t today = clock.today();
+      if (record.Datefld != today) {
+        refuse("Please do not alter date field in add mode!", 0);
+        record.Datefld = today;
+        // The day has changed since the form was filled: the time of that
+        // day would lie ahead of the clock on this one.
+        if (state_.FormFilledOn != today) {
+          record.Timefld = clock.now();
+          state_.FormFilledOn = today;
+          form_.redisplay(mainform::kTime);
+        }
+      }
+      break;
+    }
+    case kChange:
+      // A date the reader could not take (-1) is refused like a blank one.
+      if (record.Datefld <= 0) refuse("Please enter a valid date in this field", mainform::kDate);
+      break;
+    case kDelete:
+      if (record.Datefld != savedDate()) {
+        refuse(nullptr, mainform::kAmount);
+        record.Datefld = savedDate();
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+void EntryModes::checkTime() {
+  ExpenseRecord& record = session_.expenses.record;
+  switch (state_.EntryMode) {
+    case kAdd: {
+      const int32_t now = session_.clock().now();
+      if (now > record.Timefld + 6000) {
+        refuse("Time altered or +60 seconds in add mode", 0);
+        record.Timefld = now;
+      }
+      break;
+    }
+    case kChange:
+      if (record.Timefld <= 0) refuse("Please enter a valid time", mainform::kTime);
+      break;
+    case kDelete:
+      if (record.Timefld != savedTime()) {
+        refuse(nullptr, mainform::kAmount);
+        record.Timefld = savedTime();
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+void EntryModes::checkCategory() {
+  ExpenseRecord& record = session_.expenses.record;
+  if (state_.EntryMode == kAdd || state_.EntryMode == kChange) {
+    if (record.Catagory.blank()) refuse("Please enter a category in this field", mainform::kCategory);
+  } else if (state_.EntryMode == kDelete && !(record.Catagory == state_.SavedCategory)) {
+    refuse(nullptr, mainform::kAmount);
+    record.Catagory = state_.SavedCategory.view();
+  }
+}
+
+void EntryModes::checkDescription() {
+  ExpenseRecord& record = session_.expenses.record;
+  if (state_.EntryMode == kAdd || state_.EntryMode == kChange) {
+    if (record.Description.blank()) refuse("Please enter a description in this field", mainform::kDescription);
+  } else if (state_.EntryMode == kDelete && !(record.Description == state_.SavedDescription)) {
+    refuse(nullptr, mainform::kAmount);
+    record.Description = state_.SavedDescription.view();
+  }
+}
+
+void EntryModes::checkAmount() {
+  ExpenseRecord& record = session_.expenses.record;
+  if (state_.EntryMode == kAdd || state_.EntryMode == kChange) {
+    if (record.Amount.cents() == 0) refuse("The amount field cannot be zero", mainform::kAmount);
+  } else if (state_.EntryMode == kDelete && record.Amount.cents() != savedAmountCents()) {
+    refuse(nullptr, mainform::kAmount);
+    record.Amount = PackedAmount::fromCents(savedAmountCents()).value();
+  }
+}
+
+bool EntryModes::finalCheck() {
+  ExpenseRecord& record = session_.expenses.record;
+  Clock& clock = session_.clock();
+  switch (state_.EntryMode) {
+    case kAdd:
+      return record.Datefld == clock.today() && record.Timefld + 6000 > clock.now() && !record.Catagory.blank() &&
+             !record.Description.blank() && record.Amount.cents() > 0;
+    case kChange:
+      return record.Datefld > 0 && record.Timefld > 0 && !record.Catagory.blank() && !record.Description.blank() &&
+             record.Amount.cents() > 0;
+    case kDelete:
+      return record.Datefld == savedDate() && record.Timefld == savedTime() &&
+             record.Catagory == state_.SavedCategory && record.Description == state_.SavedDescription &&
+             record.Amount.cents() == savedAmountCents();
+    default:
+      return false;
+  }
+}
+
+bool EntryModes::write() {
+  ExpenseFile& file = session_.expenses;
+  switch (state_.EntryMode) {
+    case kAdd:
+      if (file.add() != 0) return reportFailure("The record could not be added.");
+      state_.NextStep = 11;
+      return true;
+    case kChange:
+      if (file.put() != 0) return reportFailure("The record could not be changed.");
+      state_.NextStep = 12;
+      return true;
+    case kDelete: {
+      if (file.deleteRecord() != 0) return reportFailure("The record could not be deleted.");
+      file.close();
+      int packed = file.open(kExclusive);
+      if (packed == 0) packed = file.pack();
+      const int code = file.errorCode();
+      const std::string text(file.errorText());
+      file.close();
+      OpenDataFile(session_);  // shared again, in any case
+      if (packed != 0) {
+        session_.messageText.set("The record was deleted, but the data file",
+                                 "could not be packed.  Code: " + std::to_string(code) + " " + text, "");
+        ShowMessage(session_.windows, session_.messageText);
+        state_.NextStep = 15;
+        return true;
+      }
+      state_.NextStep = 13;
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
+bool EntryModes::reportFailure(const char* what) {
+  ExpenseFile& file = session_.expenses;
+  session_.messageText.set(what, "Code: " + std::to_string(file.errorCode()) + " " + std::string(file.errorText()),
+                           "Nothing was written; the form is kept.");
+  ShowMessage(session_.windows, session_.messageText);
+  state_.ReadyFlag = ' ';
+  return false;
+}
+
+int32_t EntryModes::savedDate() {
+  return Picture::of("d1").readInteger(state_.SavedDate.view(), session_.clock().currentYear());
+}
+
+int32_t EntryModes::savedTime() {
+  return Picture::of("t4").readInteger(state_.SavedTime.view(), session_.clock().currentYear());
+}
+
+int64_t EntryModes::savedAmountCents() {
+  const auto amount = PackedAmount::fromDouble(Picture::of("n8.2").readNumber(state_.SavedAmount.view()));
+  return amount.ok() ? amount.value().cents() : 0;
+}
+
+}  // namespace tk

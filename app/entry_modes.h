@@ -1,0 +1,45 @@
+// The entry modes of the main window's form: adding, changing and deleting
+// a record. The set-up of each mode, the five field checks with their
+// messages, beeps and focus, the order in which they run as the user moves
+// through the form, the final check, and the writes.
+#pragma once
+
+#include "app/main_window_state.h"
+#include "app/session.h"
+
+namespace tk {
+
+class EntryModes {
+ public:
+  EntryModes(Session& session, MainWindowState& state, Window& form) : session_(session), state_(state), form_(form) {}
+
+  // Sets up the mode of NextStep 1 to 4 (the form has just been cleared).
+  void setUp(int nextStep);
+
+  // A form field (2 to 6) was completed with `key`. Returns true when a
+  // record was written (NextStep is then set) and the form must be cleared.
+  bool fieldCompleted(int field, int key);
+
+ private:
+  void check(int field);
+  void checkDate();
+  void checkTime();
+  void checkCategory();
+  void checkDescription();
+  void checkAmount();
+  bool finalCheck();
+  bool write();
+  bool reportFailure(const char* what);
+  void refuse(const char* message, int focus);
+  void focus(int field);
+
+  int32_t savedDate();
+  int32_t savedTime();
+  int64_t savedAmountCents();
+
+  Session& session_;
+  MainWindowState& state_;
+  Window& form_;
+};
+
+}  // namespace tk

@@ -1,0 +1,318 @@
+// The main window: its form, its menu bar, and its loop.
+#include "app/main_window.h"
+
+#include <string>
+
+#include "app/browse_records.h"
+#include "app/entry_modes.h"
+#include "app/main_window_state.h"
+#include "app/message_window.h"
+#include "app/open_data_file.h"
+
+namespace tk {
+namespace {
+
+constexpr Attr kFormColour = 0x3F;        // white on cyan
+constexpr Attr kBandColour = 0x1B;        // light cyan on blue
+constexpr Attr kTitleColour = 0x1F;       // white on blue
+constexpr Attr kBoxColour = 0x70;         // black on light grey
+constexpr Attr kShadowColour = 0x30;      // black on cyan
+constexpr Attr kDateTimeColour = 0x5B;    // light cyan on magenta
+constexpr Attr kTextFieldColour = 0x5F;   // white on magenta
+constexpr Attr kSelectedColour = 0x4E;    // yellow on red
+constexpr Attr kMessageColour = 0x6E;     // yellow on brown
+constexpr Attr kCancelColour = 0x2F;      // white on green
+constexpr Attr kStatusColour = 0x78;      // dark grey on light grey
+constexpr Attr kBlankBandColour = 0x1F;   // white on blue
+
+// The title line, 46 characters, beginning with "TALLYKEEPER".
+constexpr const char* kTitle = "TALLYKEEPER - Expense Ledger Entry and Reports";
+
+std::string line(uint8_t left, uint8_t middle, int count, uint8_t right) {
+  return std::string(1, static_cast<char>(left)) + std::string(static_cast<size_t>(count), static_cast<char>(middle)) +
+         std::string(1, static_cast<char>(right));
+}
+
+// One cell in the field's own colour on either side of an entry field.
+void addFieldSides(WindowLayout& layout, int row, int col, int width, Attr colour) {
+  layout.fills.push_back({row, col - 1, 1, 1, ' ', colour});
+  layout.fills.push_back({row, col + width, 1, 1, ' ', colour});
+}
+
+WindowLayout mainFormLayout(Session& session, MainWindowState& state) {
+  ExpenseRecord& record = session.expenses.record;
+  WindowLayout layout;
+  layout.baseColour = kFormColour;
+  layout.fills = {
+      {1, 1, 1, 17, ' ', kBandColour},
+      {1, 64, 1, 17, ' ', kBandColour},
+      {7, 10, 11, 62, ' ', kBoxColour},  // the box interior
+      {7, 9, 5, 1, cp437::kBoxVertical, kBoxColour},
+      {7, 72, 5, 1, cp437::kBoxVertical, kBoxColour},
+      {13, 9, 1, 1, cp437::kBoxVertical, kBoxColour},
+      {13, 72, 1, 1, cp437::kBoxVertical, kBoxColour},
+      {15, 9, 3, 1, cp437::kBoxVertical, kBoxColour},
+      {15, 72, 3, 1, cp437::kBoxVertical, kBoxColour},
+      {6, 73, 1, 1, cp437::kLowerHalfBlock, kShadowColour},
+      {7, 73, 12, 1, cp437::kFullBlock, kShadowColour},
+      {19, 10, 1, 64, cp437::kUpperHalfBlock, kShadowColour},
+      {13, 17, 1, 47, ' ', kMessageColour},
+      {24, 1, 1, 80, ' ', kStatusColour},
+      {25, 1, 1, 80, ' ', kBlankBandColour},
+  };
+  addFieldSides(layout, 9, 13, 8, kDateTimeColour);
+  addFieldSides(layout, 9, 24, 8, kDateTimeColour);
+  addFieldSides(layout, 11, 13, 10, kTextFieldColour);
+  addFieldSides(layout, 11, 26, 32, kTextFieldColour);
+  addFieldSides(layout, 11, 61, 8, kTextFieldColour);
+  layout.texts = {
+      {1, 18, kTitle, kTitleColour},
+      {6, 9, line(cp437::kBoxTopLeft, cp437::kBoxHorizontal, 62, cp437::kBoxTopRight), kBoxColour},
+      {12, 9, line(cp437::kBoxTeeLeft, cp437::kBoxHorizontal, 62, cp437::kBoxTeeRight), kBoxColour},
+      {14, 9, line(cp437::kBoxTeeLeft, cp437::kBoxHorizontal, 62, cp437::kBoxTeeRight), kBoxColour},
+      {18, 9, line(cp437::kBoxBottomLeft, cp437::kBoxHorizontal, 62, cp437::kBoxBottomRight), kBoxColour},
+      {7, 14, "Entry      Entry", kBoxColour},
+      {8, 15, "Date       Time", kBoxColour},
+      {10, 14, "Category              Description               Amount", kBoxColour},
+  };
+  layout.fields = {
+      FieldSpec::makeButton({16, 35, "  Cancel  ", kCancelColour, kSelectedColour, key::kNone}),
+      FieldSpec::makeEntry({9, 13, "d1B", bindInteger(record.Datefld), kDateTimeColour, kSelectedColour}),
+      FieldSpec::makeEntry({9, 24, "t4B", bindInteger(record.Timefld), kDateTimeColour, kSelectedColour}),
+      FieldSpec::makeEntry({11, 13, "s10", bindText(record.Catagory), kTextFieldColour, kSelectedColour}),
+      FieldSpec::makeEntry({11, 26, "s32", bindText(record.Description), kTextFieldColour, kSelectedColour}),
+      FieldSpec::makeEntry({11, 61, "n_8.2B", bindAmount(record.Amount), kTextFieldColour, kSelectedColour}),
+      FieldSpec::makeDisplay({13, 18, "s45", bindText(state.MessageLine), kMessageColour, kMessageColour}),
+      FieldSpec::makeDisplay({24, 32, "s8", bindText(state.StatusDate), kStatusColour, kStatusColour}),
+      FieldSpec::makeDisplay({24, 42, "s7", bindText(state.StatusTime), kStatusColour, kStatusColour}),
+  };
+  MenuBarSpec menu;
+  menu.row = 2;
+  menu.menus = {
+      MenuEntry::sub("File", {MenuEntry::item("Add New Record"), MenuEntry::item("Add Existing Items"),
+                              MenuEntry::item("Change Record"), MenuEntry::item("Delete Record"),
+                              MenuEntry::item("Browse Record"), MenuEntry::line(), MenuEntry::item("Exit")}),
+      MenuEntry::sub("Reports", {MenuEntry::item("Date Range Option Screen"),
+                                 MenuEntry::item("Summary By Description - File"),
+                                 MenuEntry::item("Summary By Catagory - File")}),
+      MenuEntry::item("Viewer"),
+      MenuEntry::sub("Help", {MenuEntry::item("Tallykeeper Help"), MenuEntry::item("About")}),
+  };
+  layout.menuBar = menu;
+  return layout;
+}
+
+void run(const std::function<void(Session&)>& procedure, Session& session) {
+  if (procedure) procedure(session);
+}
+
+class MainLoop {
+ public:
+  MainLoop(Session& session, const MenuProcedures& procedures)
+      : session_(session), procedures_(procedures), window_(session.windows.open(mainFormLayout(session, state_))),
+        entry_(session, state_, *window_) {}
+
+  void runUntilExit() {
+    state_.NextStep = 0;
+    clearForm();
+    while (true) {
+      waitOnce();
+      if (exitChosen_) break;
+    }
+    window_->close();
+  }
+
+ private:
+  // Clearing the form, done at the start and after every completed action;
+  // ends by carrying out NextStep.
+  void clearForm() {
+    ExpenseRecord& record = session_.expenses.record;
+    record.Datefld = 0;
+    record.Timefld = 0;
+    record.Catagory.clear();
+    record.Description.clear();
+    record.Amount = PackedAmount();
+    state_.StatusDate.clear();
+    state_.StatusTime.clear();
+    state_.MessageLine.clear();
+    state_.EntryMode = 0;
+    state_.ReadyFlag = ' ';
+    state_.SavedDate.clear();
+    state_.SavedTime.clear();
+    state_.SavedCategory.clear();
+    state_.SavedDescription.clear();
+    state_.SavedAmount = Picture::of("n8.2").format(0.0);
+    window_->redisplayAll();
+    session_.windows.placePointer(13, 40);
+    carryOutNextStep();
+  }
+
+  void carryOutNextStep() {
+    switch (state_.NextStep) {
+      case 0:
+        state_.MessageLine = "Welcome to Tallykeeper!";
+        window_->redisplay(mainform::kMessage);
+        (void)window_->accept();  // the first step's result is not acted on
+        break;
+      case 1:
+      case 2:
+      case 3:
+      case 4:
+        entry_.setUp(state_.NextStep);
+        break;
+      case 6:
+      case 14:
+        if (state_.NextStep == 6) session_.windows.setRows(25);
+        session_.windows.placePointer(13, 40);
+        window_->redisplayAll();  // the menu bar again
+        window_->select(mainform::kCancel);
+        break;
+      case 7:
+      case 8:
+        session_.windows.setRows(25);
+        session_.windows.placePointer(13, 40);
+        window_->select(mainform::kCancel);
+        break;
+      case 11:
+      case 12:
+      case 13:
+        state_.MessageLine = state_.NextStep == 11   ? "Record added to data file"
+                             : state_.NextStep == 12 ? "Record modified"
+                                                     : "RECORD DELETED AND DATA FILE PACKED";
+        window_->select(mainform::kCancel);
+        break;
+      default:  // 5, 9, 10, 15
+        window_->select(mainform::kCancel);
+        break;
+    }
+  }
+
+  // One pass of waiting for the user.
+  void waitOnce() {
+    state_.MessageLine = centreText(state_.MessageLine.view(), 45);
+    window_->redisplay(mainform::kMessage);
+    Clock& clock = session_.clock();
+    state_.StatusDate = Picture::of("d1B").format(clock.today());
+    state_.StatusTime = Picture::of("t3B").format(clock.now());
+    window_->redisplay(mainform::kStatusDate);
+    window_->redisplay(mainform::kStatusTime);
+
+    const int completed = window_->accept();
+    window_->takeContents();
+    const int key = window_->lastKey();
+    if (key == key::kEsc) window_->select(mainform::kCancel);
+    act(completed, key);
+  }
+
+  // The record-count guard before the actions that need records.
+  bool fileHoldsRecords() {
+    OpenDataFile(session_);
+    if (session_.expenses.records() >= 1) return true;
+    session_.messageText.set("THERE ARE NO RECORDS IN THE DATA FILE ", "Add at least one record before using",
+                             "this option.  Thank you.");
+    ShowMessage(session_.windows, session_.messageText);
+    return false;
+  }
+
+  void act(int completed, int key) {
+    using namespace mainmenu;
+    switch (completed) {
+      case mainform::kCancel:
+        state_.NextStep = 15;
+        clearForm();
+        return;
+      case mainform::kDate:
+      case mainform::kTime:
+      case mainform::kCategory:
+      case mainform::kDescription:
+      case mainform::kAmount:
+        if (entry_.fieldCompleted(completed, key)) clearForm();
+        return;
+      case kAddNewRecord:
+        OpenDataFile(session_);
+        state_.NextStep = 1;
+        clearForm();
+        return;
+      case kAddExistingItems:
+      case kChangeRecord:
+      case kDeleteRecord:
+      case kBrowseRecord:
+      case kDateRangeOptionScreen:
+      case kSummaryByDescription:
+      case kSummaryByCategory:
+        if (!fileHoldsRecords()) return;
+        guardedAction(completed);
+        clearForm();
+        return;
+      case kViewer:
+        run(procedures_.chooseFile, session_);
+        state_.NextStep = 9;
+        clearForm();
+        return;
+      case kTallykeeperHelp:
+        run(procedures_.helpTopics, session_);
+        state_.NextStep = 14;
+        clearForm();
+        return;
+      case kAbout:
+        run(procedures_.aboutWindow, session_);
+        state_.NextStep = 10;
+        clearForm();
+        return;
+      case kExit:
+        exitChosen_ = true;
+        return;
+      default:
+        return;
+    }
+  }
+
+  void guardedAction(int entry) {
+    using namespace mainmenu;
+    switch (entry) {
+      case kAddExistingItems:
+        state_.NextStep = 2;
+        break;
+      case kChangeRecord:
+        state_.NextStep = 3;
+        break;
+      case kDeleteRecord:
+        state_.NextStep = 4;
+        break;
+      case kBrowseRecord:
+        BrowseRecords(session_);
+        state_.NextStep = 5;
+        break;
+      case kDateRangeOptionScreen:
+        run(procedures_.reportOptions, session_);
+        state_.NextStep = 6;
+        break;
+      case kSummaryByDescription:
+        run(procedures_.summaryByDescription, session_);
+        state_.NextStep = 7;
+        break;
+      case kSummaryByCategory:
+        run(procedures_.summaryByCategory, session_);
+        state_.NextStep = 8;
+        break;
+      default:
+        break;
+    }
+  }
+
+  Session& session_;
+  const MenuProcedures& procedures_;
+  MainWindowState state_;
+  std::unique_ptr<Window> window_;
+  EntryModes entry_;
+  bool exitChosen_ = false;
+};
+
+}  // namespace
+
+void MainWindow(Session& session, const MenuProcedures& procedures) {
+  MainLoop loop(session, procedures);
+  loop.runUntilExit();
+}
+
+}  // namespace tk

@@ -1,0 +1,56 @@
+// The state of the main window that the entry modes share with its loop,
+// and the numbers of its fields and menu entries.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/values/fixed_text.h"
+
+namespace tk {
+
+struct MainWindowState {
+  int EntryMode = 0;  // 0 idle, 1 adding, 2 changing, 3 deleting
+  int NextStep = 0;
+  char ReadyFlag = ' ';
+  FixedText<8> SavedDate;
+  FixedText<8> SavedTime;
+  FixedText<10> SavedCategory;
+  FixedText<32> SavedDescription;
+  FixedText<8> SavedAmount;
+  FixedText<45> MessageLine;
+  FixedText<8> StatusDate;
+  FixedText<7> StatusTime;
+  int32_t FormFilledOn = 0;  // the day add mode filled in the date and time
+};
+
+namespace mainform {
+inline constexpr int kCancel = 1;
+inline constexpr int kDate = 2;
+inline constexpr int kTime = 3;
+inline constexpr int kCategory = 4;
+inline constexpr int kDescription = 5;
+inline constexpr int kAmount = 6;
+inline constexpr int kMessage = 7;
+inline constexpr int kStatusDate = 8;
+inline constexpr int kStatusTime = 9;
+}  // namespace mainform
+
+namespace mainmenu {
+inline constexpr int kFile = -1;
+inline constexpr int kAddNewRecord = -2;
+inline constexpr int kAddExistingItems = -3;
+inline constexpr int kChangeRecord = -4;
+inline constexpr int kDeleteRecord = -5;
+inline constexpr int kBrowseRecord = -6;
+inline constexpr int kExit = -8;
+inline constexpr int kReports = -9;
+inline constexpr int kDateRangeOptionScreen = -10;
+inline constexpr int kSummaryByDescription = -11;
+inline constexpr int kSummaryByCategory = -12;
+inline constexpr int kViewer = -13;
+inline constexpr int kHelp = -14;
+inline constexpr int kTallykeeperHelp = -15;
+inline constexpr int kAbout = -16;
+}  // namespace mainmenu
+
+}  // namespace tk

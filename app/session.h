@@ -1,0 +1,48 @@
+// The program's state for the whole run: the open expense file with its
+// record buffer, the option file with its record buffer, MessageText,
+// ReportDestination, and the services the procedures use. Procedures are
+// handed the session; nothing of it is global, so tests can run procedures
+// side by side.
+#pragma once
+
+#include <functional>
+
+#include "app/ledger_files.h"
+#include "app/message_text.h"
+#include "platform/values/fixed_text.h"
+#include "platform/window/window_service.h"
+
+namespace tk {
+
+struct Session {
+  Session(WindowService& windowService, ExpenseFile& expenseFile, OptionFile& optionFile)
+      : windows(windowService), expenses(expenseFile), options(optionFile) {}
+
+  WindowService& windows;
+  ExpenseFile& expenses;  // TALLYS, with the expense record buffer
+  OptionFile& options;    // OVERPASS, with the option record buffer
+  MessageText messageText;
+  FixedText<64> reportDestination;
+
+  // Ends the program with an exit code after closing the files and
+  // restoring the terminal; never returns. Tests replace it.
+  std::function<void(int exitCode)> endProgram;
+
+  Clock& clock() { return windows.clock(); }
+};
+
+// Ends the program through the session's ending; never returns.
+[[noreturn]] void EndProgram(Session& session, int exitCode);
+
+// The procedures that the main window calls but that live in other folders;
+// the program's main fills them in, tests may leave them empty.
+struct MenuProcedures {
+  std::function<void(Session&)> reportOptions;
+  std::function<void(Session&)> summaryByDescription;
+  std::function<void(Session&)> summaryByCategory;
+  std::function<void(Session&)> chooseFile;
+  std::function<void(Session&)> helpTopics;
+  std::function<void(Session&)> aboutWindow;
+};
+
+}  // namespace tk
