@@ -33,12 +33,6 @@ std::string line(uint8_t left, uint8_t middle, int count, uint8_t right) {
          std::string(1, static_cast<char>(right));
 }
 
-// One cell in the field's own colour on either side of an entry field.
-void addFieldSides(WindowLayout& layout, int row, int col, int width, Attr colour) {
-  layout.fills.push_back({row, col - 1, 1, 1, ' ', colour});
-  layout.fills.push_back({row, col + width, 1, 1, ' ', colour});
-}
-
 WindowLayout mainFormLayout(Session& session, MainWindowState& state) {
   ExpenseRecord& record = session.expenses.record;
   WindowLayout layout;
@@ -60,11 +54,6 @@ WindowLayout mainFormLayout(Session& session, MainWindowState& state) {
       {24, 1, 1, 80, ' ', kStatusColour},
       {25, 1, 1, 80, ' ', kBlankBandColour},
   };
-  addFieldSides(layout, 9, 13, 8, kDateTimeColour);
-  addFieldSides(layout, 9, 24, 8, kDateTimeColour);
-  addFieldSides(layout, 11, 13, 10, kTextFieldColour);
-  addFieldSides(layout, 11, 26, 32, kTextFieldColour);
-  addFieldSides(layout, 11, 61, 8, kTextFieldColour);
   layout.texts = {
       {1, 18, kTitle, kTitleColour},
       {6, 9, line(cp437::kBoxTopLeft, cp437::kBoxHorizontal, 62, cp437::kBoxTopRight), kBoxColour},

@@ -287,7 +287,15 @@ void OpenWindow::takeContents() {
   const int year = core_ != nullptr ? core_->clock().currentYear() : 2000;
   for (Field& field : fields_) {
     if (field.spec.kind != FieldSpec::Kind::Entry || field.spec.entry.displayOnly) continue;
-    if (field.spec.entry.binding.take) field.spec.entry.binding.take(field.picture, field.editor.text(), year);
+    const Binding& binding = field.spec.entry.binding;
+    if (!binding.take) continue;
+    // A field the user left as it was shown keeps its variable: reading the
+    // shown text back could lose what the picture does not show (the
+    // hundredths of a time, the century of a date, an amount too wide).
+    if (binding.show && field.editor.text() == padText(binding.show(field.picture), field.editor.text().size())) {
+      continue;
+    }
+    binding.take(field.picture, field.editor.text(), year);
   }
 }
 

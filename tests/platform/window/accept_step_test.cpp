@@ -302,6 +302,22 @@ TEST_F(AcceptStep, EditedTextIsReadBackThroughThePicture) {
   EXPECT_EQ(session.windows.screen().text(5, 30, 8), "   12.50");  // the pictures show magnitudes
 }
 
+TEST_F(AcceptStep, FieldsLeftAsShownKeepTheirVariables) {
+  // The clock says 1994: 1 January 1850 shows as 1/01/50, which would read
+  // back as 1950; 123456.78 is too wide for its picture and shows as
+  // asterisks, which would read back as zero.
+  vars.day = dayNumberFromDate({1850, 1, 1}).value();
+  vars.amount = 123456.78;
+  auto window = openDemo();
+  window->select(2);
+  session.terminal.send("Tab Tab");
+  EXPECT_EQ(window->accept(), 2);
+  EXPECT_EQ(window->accept(), 3);
+  window->takeContents();
+  EXPECT_EQ(vars.day, dayNumberFromDate({1850, 1, 1}).value());
+  EXPECT_DOUBLE_EQ(vars.amount, 123456.78);
+}
+
 TEST_F(AcceptStep, EditingKeys) {
   struct EditCase {
     const char* script;
