@@ -7,6 +7,9 @@
 //   IndexedFile file(declaration, folder);   // nothing touches the disk yet
 //   file.record()                             // the record buffer (recordLength bytes)
 //
+// The owner identifier must be installed first (owner_secret.h); without
+// it open and create answer 5.
+//
 // Every operation sets errorCode() (0 on success) and, except close(),
 // returns it; errorText() is the code's text and failedFileName() the DOS
 // name of the file involved in the last failure ("" when none is known).
@@ -22,7 +25,8 @@
 //                       52 already open, 64 another process holds the file in
 //                       a conflicting mode. Opening again a file that is open
 //                       only with keys to rebuild (after a 46) reopens it with
-//                       the new access instead of answering 52.
+//                       the new access instead of answering 52. After an
+//                       open the reading order is physical, from the start.
 //   create()            new empty data and key files replacing existing ones;
 //                       leaves the file closed. 52 when open, 54 when the
 //                       declaration forbids creating, 64 when held elsewhere.
@@ -32,8 +36,9 @@
 //   buildKeys()         rebuilds every key file from the data file; needs the
 //                       file open with 0x12, else 63; 40 when the data would
 //                       give a unique key one value twice.
-//   pack()              renumbers the records without gaps, shrinks the data
-//                       file and rebuilds the keys; needs 0x12, else 63.
+//   pack()              renumbers the records without gaps (bookmarks taken
+//                       before are void), shrinks the data file and rebuilds
+//                       the keys; needs 0x12, else 63.
 //   add()               the record buffer as a new record (in the place of a
 //                       deleted one when there is one), entered in every key
 //                       that does not leave it out; it becomes the current
@@ -74,7 +79,11 @@
 // (key value, record number) in a WITHOUT ROWID table, stamped with the
 // identity and generation of the data file they agree with. The key files are
 // attached to the data file's connection, so that every change commits
-// atomically across the files. Sharing is in sharing_lock.h.
+// atomically across the files. Sharing is in sharing_lock.h; two file
+// objects of one process on the same file are two openers like two
+// processes. Readings in key order take their records in batches; a long
+// reading of a file that no other process may change reads the whole data
+// file into memory once (until the next change).
 #pragma once
 
 #include <cstddef>
