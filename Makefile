@@ -15,7 +15,8 @@ configure: deps
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
-run: build
+run: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target tallykeeper
 	@mkdir -p ledger
 	@cd ledger && ../$(BUILD)/tallykeeper
 
