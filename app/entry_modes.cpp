@@ -236,8 +236,8 @@ bool EntryModes::write() {
       file.close();
       OpenDataFile(session_);  // shared again, in any case
       if (packed != 0) {
-        session_.messageText.set("The record was deleted, but the data file",
-                                 "could not be packed.  Code: " + std::to_string(code) + " " + text, "");
+        session_.messageText.set("The record was deleted, but the data file", "could not be packed.",
+                                 "Code: " + std::to_string(code) + " " + text);
         ShowMessage(session_.windows, session_.messageText);
         state_.NextStep = 15;
         return true;

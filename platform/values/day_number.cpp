@@ -5,7 +5,7 @@ namespace tk {
 namespace {
 
 // Days from 1 January 1970 of a civil date (after H. Hinnant's algorithm).
-int64_t daysFromCivil(int64_t y, unsigned m, unsigned d) {
+constexpr int64_t daysFromCivil(int64_t y, unsigned m, unsigned d) {
   y -= m <= 2;
   const int64_t era = (y >= 0 ? y : y - 399) / 400;
   const unsigned yoe = static_cast<unsigned>(y - era * 400);
@@ -27,7 +27,9 @@ CalendarDate civilFromDays(int64_t z) {
   return CalendarDate{static_cast<int>(y + (m <= 2)), static_cast<int>(m), static_cast<int>(d)};
 }
 
-const int64_t kEpochOffset = daysFromCivil(1801, 1, 1) - kFirstDayNumber;
+// A compile-time constant, so that day numbers are right also while other
+// files' globals are being set up.
+constexpr int64_t kEpochOffset = daysFromCivil(1801, 1, 1) - kFirstDayNumber;
 
 }  // namespace
 

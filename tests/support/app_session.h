@@ -1,0 +1,180 @@
+// A whole program session for tests of the program's procedures: a scratch
+// folder holding the ledger, the owner identifier installed, the scripted
+// terminal, a clock fixed at 10:00:00 on 6 September 1994, the window
+// service, the expense and option files, and a Session whose ending throws
+// ProgramEnded instead of leaving the process.
+//
+// Scripts may also move the clock on and take pictures of the screen at a
+// point of the script: later(hundredths) and snapshot() put markers between
+// the events, which the terminal acts on when the program reads past them.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/ledger_files.h"
+#include "app/session.h"
+#include "platform/storage/storage_test_support.h"
+#include "platform/terminal/scripted_terminal.h"
+#include "platform/values/clock.h"
+#include "platform/window/window_service.h"
+
+namespace tk::test {
+
+// The program ended with this exit code (thrown by the session's ending).
+struct ProgramEnded {
+  int code;
+};
+
+// The owner identifier and the scratch folder of the storage service's tests.
+using testing::kTestOwner;
+using testing::ScratchFolder;
+
+// The day number of a calendar date, the time number of a clock reading.
+int32_t dayOf(int year, int month, int day);
+int32_t timeOf(int hour, int minute, int second, int hundredth = 0);
+
+// Every session starts at 10:00:00 on 6 September 1994.
+inline constexpr int32_t kToday = 70744;
+inline constexpr int32_t kNow = 3600001;
+
+// The screen as the program showed it at one moment, with the cursor and
+// the number of beeps so far.
+struct Shot {
+  ScreenBuffer screen{25};
+  ScriptedTerminal::Point cursor{0, 0};
+  int beeps = 0;
+
+  std::string text(int row, int col, int width) const;  // UTF-8
+  std::string rowText(int row) const { return text(row, 1, ScreenBuffer::kColumns); }
+  Attr attrAt(int row, int col) const { return screen.at(row, col).attr; }
+  // True when every cell of the rectangle has `attr`.
+  bool allAttr(int row, int col, int height, int width, Attr attr) const;
+  // True when every cell of the rectangle holds `ch`.
+  bool allBytes(int row, int col, int height, int width, uint8_t ch) const;
+  std::string dump() const;
+};
+
+// The scripted terminal with the clock markers and snapshots acted on; the
+// window service works through it, tests read the scripted terminal.
+class MarkedTerminal final : public Terminal {
+ public:
+  MarkedTerminal(ScriptedTerminal& script, ManualClock& clock) : script_(script), clock_(clock) {}
+
+  void present(const ScreenBuffer& screen, int cursorRow, int cursorCol) override {
+    script_.present(screen, cursorRow, cursorCol);
+  }
+  std::optional<InputEvent> nextEvent(bool wait) override;
+  void tone(int hertz, int hundredths) override { script_.tone(hertz, hundredths); }
+  void placePointer(int row, int col) override { script_.placePointer(row, col); }
+  int availableRows() const override { return script_.availableRows(); }
+
+  const std::vector<Shot>& shots() const { return shots_; }
+
+  static constexpr int kAdvanceClock = 9001;  // row: the hundredths
+  static constexpr int kSnapshot = 9002;
+
+ private:
+  ScriptedTerminal& script_;
+  ManualClock& clock_;
+  std::vector<Shot> shots_;
+};
+
+// What running a procedure came to.
+struct Outcome {
+  std::optional<std::string> ranOut;  // the screen, when the script ran out
+  std::optional<int> exitCode;        // when the program ended
+};
+
+class AppSession {
+ public:
+  AppSession();
+
+  // ---- The script ----
+  AppSession& send(std::string_view script);
+  AppSession& later(int hundredths);  // the clock moves on when the program reads past here
+  AppSession& snapshot();             // the screen as the program waits for the next event
+
+  Outcome run(const std::function<void()>& steps);
+  Outcome runMainWindow(const MenuProcedures& procedures = {});
+
+  // ---- What the program showed ----
+  Shot screen() const;  // now
+  const Shot& shot(size_t index) const;
+  size_t shotCount() const { return marked_.shots().size(); }
+  int beeps() const { return terminal.beepCount(); }
+
+  // ---- The ledger, worked directly ----
+  // Adds records through the expense file (created and opened when needed).
+  void add(const ExpenseRecord& record);
+  void add(const std::vector<ExpenseRecord>& records);
+  // Every record in the order of the key (opened when needed).
+  std::vector<ExpenseRecord> inOrder(TallysKey key);
+  void closeLedger() { expenses.close(); }
+  std::string ledgerFile(const std::string& name) const { return folder.file(name); }
+
+  ScratchFolder folder;
+  ScriptedTerminal terminal;
+  ManualClock clock{kToday, kNow};
+
+ private:
+  MarkedTerminal marked_{terminal, clock};  // declared before the service that works through it
+
+ public:
+  WindowService windows{marked_, clock};
+  ExpenseFile expenses{folder.path()};
+  OptionFile options{folder.path()};
+  Session session{windows, expenses, options};
+};
+
+// Another process that opens the ledger in `folder` with `access` and holds
+// it until this object goes. Make it while this process has no connection
+// to any file open (the fork would share it).
+class LedgerHolder {
+ public:
+  LedgerHolder(const std::string& folder, uint8_t access);
+  ~LedgerHolder();
+  int openCode() const { return openCode_; }  // what the holder's open answered
+
+ private:
+  testing::ChildProcess child_;
+  int openCode_;
+};
+
+// An expense record.
+ExpenseRecord expense(int32_t date, int32_t time, std::string_view category, std::string_view description,
+                      int64_t cents);
+
+// The keys of the main window's menus, as the window-service conventions
+// drive them (F10 opens File; Up and Down move; Enter chooses).
+namespace menu {
+inline constexpr const char* kAddNewRecord = "F10 Enter";
+inline constexpr const char* kAddExistingItems = "F10 Down Enter";
+inline constexpr const char* kChangeRecord = "F10 Down Down Enter";
+inline constexpr const char* kDeleteRecord = "F10 Down Down Down Enter";
+inline constexpr const char* kBrowseRecord = "F10 Down Down Down Down Enter";
+inline constexpr const char* kExit = "F10 Up Enter";
+inline constexpr const char* kDateRangeOptionScreen = "Alt+R Enter";
+inline constexpr const char* kSummaryByDescription = "Alt+R Down Enter";
+inline constexpr const char* kSummaryByCategory = "Alt+R Down Down Enter";
+inline constexpr const char* kViewer = "Alt+V";
+inline constexpr const char* kTallykeeperHelp = "Alt+H Enter";
+inline constexpr const char* kAbout = "Alt+H Down Enter";
+// The main window does not act on its first accept step: a press of the
+// Cancel button uses it up.
+inline constexpr const char* kFirstStep = "Enter";
+}  // namespace menu
+
+}  // namespace tk::test
+
+namespace tk {
+// Records in test messages.
+void PrintTo(const ExpenseRecord& record, std::ostream* out);
+}  // namespace tk
