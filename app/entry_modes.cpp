@@ -12,8 +12,6 @@ namespace {
 constexpr int kAdd = 1;
 constexpr int kChange = 2;
 constexpr int kDelete = 3;
-constexpr int kShared = 0x22;
-constexpr int kExclusive = 0x12;
 }  // namespace
 
 void EntryModes::setUp(int nextStep) {
@@ -229,7 +227,7 @@ bool EntryModes::write() {
     case kDelete: {
       if (file.deleteRecord() != 0) return reportFailure("The record could not be deleted.");
       file.close();
-      int packed = file.open(kExclusive);
+      int packed = file.open(kAccessExclusive);
       if (packed == 0) packed = file.pack();
       const int code = file.errorCode();
       const std::string text(file.errorText());

@@ -6,11 +6,6 @@
 #include "app/message_window.h"
 
 namespace tk {
-namespace {
-constexpr uint8_t kShared = 0x22;
-constexpr uint8_t kExclusive = 0x12;
-}  // namespace
-
 FileErrorReport lastFileError(ExpenseFile& file) {
   return FileErrorReport{file.errorCode(), std::string(file.errorText()), file.failedFileName()};
 }
@@ -19,11 +14,11 @@ void OpenDataFile(Session& session) {
   ExpenseFile& file = session.expenses;
   MessageText& message = session.messageText;
 
-  int code = file.open(kShared);
+  int code = file.open(kAccessShared);
   if (code == 0 || code == 52) return;
 
   if (code == 2) {
-    if (file.create() == 0) code = file.open(kShared);
+    if (file.create() == 0) code = file.open(kAccessShared);
     if (code == 0) return;
     code = file.errorCode();
   }
@@ -32,7 +27,7 @@ void OpenDataFile(Session& session) {
     message.line1 = file.name() + " Key file is invalid";
     message.line3 = "Press OK to rebuild keyfile";
     ShowMessage(session.windows, message);
-    const int exclusive = file.open(kExclusive);
+    const int exclusive = file.open(kAccessExclusive);
     if (exclusive == 0 || exclusive == 46) file.buildKeys();
     if (file.errorCode() != 0) {
       message.line1 = file.name() + " The file cannot be repaired";
@@ -42,7 +37,7 @@ void OpenDataFile(Session& session) {
       EndProgram(session, kExitKeysCannotBeRebuilt);
     }
     file.close();
-    if (file.open(kShared) == 0) return;
+    if (file.open(kAccessShared) == 0) return;
     code = file.errorCode();
   }
 

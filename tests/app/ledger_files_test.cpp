@@ -7,9 +7,12 @@
 #include <filesystem>
 
 #include "platform/storage/owner_secret.h"
+#include "support/app_session.h"
 
 namespace tk {
 namespace {
+
+using test::expense;
 
 using Bytes = std::vector<uint8_t>;
 
@@ -23,17 +26,6 @@ Bytes concat(std::initializer_list<Bytes> parts) {
   Bytes all;
   for (const auto& part : parts) all.insert(all.end(), part.begin(), part.end());
   return all;
-}
-
-ExpenseRecord expense(int32_t date, int32_t time, std::string_view category, std::string_view description,
-                      int64_t cents) {
-  ExpenseRecord record;
-  record.Datefld = date;
-  record.Timefld = time;
-  record.Catagory = category;
-  record.Description = description;
-  record.Amount = PackedAmount::fromCents(cents).value();
-  return record;
 }
 
 TEST(LedgerRecords, ExpenseImageIsFiftyFiveBytesInFieldOrder) {
