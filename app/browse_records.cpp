@@ -78,7 +78,7 @@ void BrowseRecords(Session& session) {
       {6, 78, 19, 1, cp437::kFullBlock, kShadowColour},
       {25, 5, 1, 74, cp437::kUpperHalfBlock, kShadowColour},
   };
-  layout.fields = {FieldSpec::makeList({5, 4, 20, 74, &source, kListColour, kHighlight})};
+  layout.fields = {FieldDeclaration::makeList({5, 4, 20, 74, &source, kListColour, kHighlight})};
 
   auto window = session.windows.open(layout);
   OpenDataFile(session);

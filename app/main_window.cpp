@@ -65,17 +65,17 @@ WindowLayout mainFormLayout(Session& session, MainWindowState& state) {
       {10, 14, "Category              Description               Amount", kBoxColour},
   };
   layout.fields = {
-      FieldSpec::makeButton({16, 35, "  Cancel  ", kCancelColour, kSelectedColour, key::kNone}),
-      FieldSpec::makeEntry({9, 13, "d1B", bindInteger(record.Datefld), kDateTimeColour, kSelectedColour}),
-      FieldSpec::makeEntry({9, 24, "t4B", bindInteger(record.Timefld), kDateTimeColour, kSelectedColour}),
-      FieldSpec::makeEntry({11, 13, "s10", bindText(record.Catagory), kTextFieldColour, kSelectedColour}),
-      FieldSpec::makeEntry({11, 26, "s32", bindText(record.Description), kTextFieldColour, kSelectedColour}),
-      FieldSpec::makeEntry({11, 61, "n_8.2B", bindAmount(record.Amount), kTextFieldColour, kSelectedColour}),
-      FieldSpec::makeDisplay({13, 18, "s45", bindText(state.MessageLine), kMessageColour, kMessageColour}),
-      FieldSpec::makeDisplay({24, 32, "s8", bindText(state.StatusDate), kStatusColour, kStatusColour}),
-      FieldSpec::makeDisplay({24, 42, "s7", bindText(state.StatusTime), kStatusColour, kStatusColour}),
+      FieldDeclaration::makeButton({16, 35, "  Cancel  ", kCancelColour, kSelectedColour, key::kNone}),
+      FieldDeclaration::makeEntry({9, 13, "d1B", bindInteger(record.Datefld), kDateTimeColour, kSelectedColour}),
+      FieldDeclaration::makeEntry({9, 24, "t4B", bindInteger(record.Timefld), kDateTimeColour, kSelectedColour}),
+      FieldDeclaration::makeEntry({11, 13, "s10", bindText(record.Catagory), kTextFieldColour, kSelectedColour}),
+      FieldDeclaration::makeEntry({11, 26, "s32", bindText(record.Description), kTextFieldColour, kSelectedColour}),
+      FieldDeclaration::makeEntry({11, 61, "n_8.2B", bindAmount(record.Amount), kTextFieldColour, kSelectedColour}),
+      FieldDeclaration::makeDisplay({13, 18, "s45", bindText(state.MessageLine), kMessageColour, kMessageColour}),
+      FieldDeclaration::makeDisplay({24, 32, "s8", bindText(state.StatusDate), kStatusColour, kStatusColour}),
+      FieldDeclaration::makeDisplay({24, 42, "s7", bindText(state.StatusTime), kStatusColour, kStatusColour}),
   };
-  MenuBarSpec menu;
+  MenuBarLayout menu;
   menu.row = 2;
   menu.menus = {
       MenuEntry::sub("File", {MenuEntry::item("Add New Record"), MenuEntry::item("Add Existing Items"),

@@ -14,8 +14,8 @@ constexpr int kOkButton = 4;
 
 std::string repeated(uint8_t ch, int count) { return std::string(static_cast<size_t>(count), static_cast<char>(ch)); }
 
-EntryFieldSpec messageLine(int row, FixedText<MessageText::kWidth>& line) {
-  return EntryFieldSpec{row, 5, "s45", bindText(line), kWindowColour, kWindowColour, true};
+EntryFieldDeclaration messageLine(int row, FixedText<MessageText::kWidth>& line) {
+  return EntryFieldDeclaration{row, 5, "s45", bindText(line), kWindowColour, kWindowColour, true};
 }
 
 }  // namespace
@@ -37,10 +37,10 @@ WindowLayout messageWindowLayout(MessageText& message) {
       {2, 54, 8, 1, cp437::kFullBlock, kBorderColour},
   };
   layout.fields = {
-      FieldSpec::makeDisplay(messageLine(4, message.line1)),
-      FieldSpec::makeDisplay(messageLine(5, message.line2)),
-      FieldSpec::makeDisplay(messageLine(6, message.line3)),
-      FieldSpec::makeButton(ButtonSpec{8, 23, "   Ok   ", kButtonColour, kButtonColour, key::kEsc}),
+      FieldDeclaration::makeDisplay(messageLine(4, message.line1)),
+      FieldDeclaration::makeDisplay(messageLine(5, message.line2)),
+      FieldDeclaration::makeDisplay(messageLine(6, message.line3)),
+      FieldDeclaration::makeButton(ButtonDeclaration{8, 23, "   Ok   ", kButtonColour, kButtonColour, key::kEsc}),
   };
   return layout;
 }

@@ -37,7 +37,7 @@ WindowLayout aboutLayout() {
       TextItem{6, 30, "Tallykeeper", kBlueOnGrey},
       TextItem{8, 27, "Compiled 09/06/94", kBlackOnGrey},
   };
-  layout.fields.push_back(FieldSpec::makeButton(ButtonSpec{13, 30, "    Ok    ", kWhiteOnGreen, kWhiteOnGreen}));
+  layout.fields.push_back(FieldDeclaration::makeButton(ButtonDeclaration{13, 30, "    Ok    ", kWhiteOnGreen, kWhiteOnGreen}));
   return layout;
 }
 
@@ -65,7 +65,7 @@ WindowLayout closingLayout() {
       TextItem{20, 7, "The author certifies the ORIGINAL COMPILED PROGRAM", kBlackOnGrey},
       TextItem{20, 58, "100% VIRUS FREE", kRedOnGrey},
   };
-  MenuBarSpec menuBar;
+  MenuBarLayout menuBar;
   menuBar.row = 2;
   menuBar.menus = {MenuEntry::sub("Quit Tallykeeper", {MenuEntry::item("Exit")})};
   layout.menuBar = std::move(menuBar);

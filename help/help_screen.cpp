@@ -107,7 +107,7 @@ WindowLayout helpScreenLayout(const HelpScreen& screen) {
   // match its row shows on the screen.
   layout.texts.insert(layout.texts.end(), pieces.begin(), pieces.end());
 
-  layout.fields.push_back(FieldSpec::makeButton(ButtonSpec{
+  layout.fields.push_back(FieldDeclaration::makeButton(ButtonDeclaration{
       screen.buttonRow, screen.buttonCol, std::string(kExitButton), attrOf(HelpStyle::kButton), attrOf(HelpStyle::kButton)}));
   return layout;
 }

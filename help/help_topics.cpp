@@ -75,7 +75,7 @@ WindowLayout helpWindowLayout() {
       FillItem{25, 1, 1, 80, ' ', kBlackOnGrey},
   };
   layout.texts = {TextItem{1, 33, "TALLYKEEPER HELP", kWhiteOnBlue}};
-  MenuBarSpec menuBar;
+  MenuBarLayout menuBar;
   menuBar.row = 2;
   menuBar.menus = {topicsMenu()};
   layout.menuBar = std::move(menuBar);

@@ -9,7 +9,7 @@ KeyEncoder::KeyEncoder(const FileDeclaration& declaration, size_t keyIndex) {
   caseBlind_ = key.caseBlind;
   nullsLeftOut_ = key.nullsLeftOut;
   for (const auto& name : key.components) {
-    const FieldDeclaration* field = findField(declaration, name);
+    const RecordFieldDeclaration* field = findField(declaration, name);
     components_.push_back({field->type, field->offset, field->size});
     width_ += field->size;
   }

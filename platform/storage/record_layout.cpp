@@ -42,7 +42,7 @@ Status checkDeclaration(const FileDeclaration& declaration) {
     if (!sizeFits) return declarationError("size of " + field.name);
     if (field.offset + field.size > declaration.recordLength) return declarationError(field.name + " leaves the record");
     if (std::count_if(declaration.fields.begin(), declaration.fields.end(),
-                      [&](const FieldDeclaration& other) { return other.name == field.name; }) != 1) {
+                      [&](const RecordFieldDeclaration& other) { return other.name == field.name; }) != 1) {
       return declarationError("field " + field.name + " declared twice");
     }
     spans.emplace_back(field.offset, field.offset + field.size);
@@ -55,7 +55,7 @@ Status checkDeclaration(const FileDeclaration& declaration) {
   for (const auto& key : declaration.keys) {
     if (key.name.empty() || key.components.empty()) return declarationError("key '" + key.name + "'");
     for (const auto& component : key.components) {
-      const FieldDeclaration* field = findField(declaration, component);
+      const RecordFieldDeclaration* field = findField(declaration, component);
       if (field == nullptr) return declarationError("key " + key.name + " names unknown field " + component);
       if (field->type == FieldType::Packed) return declarationError("key " + key.name + " on packed field " + component);
     }
@@ -67,7 +67,7 @@ std::string describeKey(const FileDeclaration& declaration, size_t keyIndex) {
   const KeyDeclaration& key = declaration.keys.at(keyIndex);
   std::string text = key.name + "(" + key.fullName + "):";
   for (size_t i = 0; i < key.components.size(); ++i) {
-    const FieldDeclaration* field = findField(declaration, key.components[i]);
+    const RecordFieldDeclaration* field = findField(declaration, key.components[i]);
     if (i > 0) text += ",";
     text += key.components[i];
     if (field != nullptr) {
@@ -102,7 +102,7 @@ std::string keyFileName(const std::string& label, size_t keyNumber) {
   return label + suffix;
 }
 
-const FieldDeclaration* findField(const FileDeclaration& declaration, const std::string& name) {
+const RecordFieldDeclaration* findField(const FileDeclaration& declaration, const std::string& name) {
   for (const auto& field : declaration.fields) {
     if (field.name == name) return &field;
   }

@@ -20,7 +20,7 @@ enum class FieldType {
   Packed,     // the 5-byte packed decimal of an amount (PackedAmount)
 };
 
-struct FieldDeclaration {
+struct RecordFieldDeclaration {
   std::string name;
   FieldType type = FieldType::Text;
   size_t offset = 0;
@@ -47,7 +47,7 @@ struct FileAttributes {
 struct FileDeclaration {
   std::string label;  // e.g. "TALLYS"; the DOS names are built from it
   size_t recordLength = 0;
-  std::vector<FieldDeclaration> fields;
+  std::vector<RecordFieldDeclaration> fields;
   std::vector<KeyDeclaration> keys;  // key number n is keys[n - 1]
   FileAttributes attributes;
 };
@@ -67,7 +67,7 @@ std::string dataFileName(const std::string& label);
 std::string keyFileName(const std::string& label, size_t keyNumber);
 
 // The field of the given name, or nullptr.
-const FieldDeclaration* findField(const FileDeclaration& declaration, const std::string& name);
+const RecordFieldDeclaration* findField(const FileDeclaration& declaration, const std::string& name);
 
 // Little-endian 32-bit integers in a record image.
 int32_t readInteger32(std::span<const uint8_t> image, size_t offset);

@@ -20,11 +20,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/terminal/cp437.h"
+#include "platform/display/cp437.h"
 #include "platform/terminal/input_decoder.h"
 #include "platform/terminal/pc_colours.h"
 #include "platform/terminal/terminal_guard.h"
-#include "platform/window/keys.h"
+#include "platform/display/keys.h"
 
 #define NCURSES_NOMACROS 1
 #include <curses.h>

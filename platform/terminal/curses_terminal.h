@@ -15,7 +15,7 @@
 // cursor, and stays where it is while the cursor is hidden; clicks are
 // taken in screen rows. Every resize is reported as key::kResize.
 //
-// Input: keys and mouse events become the codes of platform/window/keys.h
+// Input: keys and mouse events become the codes of platform/display/keys.h
 // through InputDecoder. The escape delay is 25 ms, so that Esc alone is Esc
 // and Esc with a letter sent together (as terminals send Alt+letter) is
 // Alt+letter. Ctrl+PgUp and Ctrl+PgDn are found through the terminal's
@@ -35,7 +35,7 @@
 #include <string>
 
 #include "platform/result.h"
-#include "platform/terminal/terminal.h"
+#include "platform/display/terminal.h"
 
 namespace tk {
 

@@ -1,9 +1,9 @@
 // The rules that turn terminal input into the window service's codes.
 #include "platform/terminal/input_decoder.h"
 
-#include "platform/terminal/cp437.h"
-#include "platform/window/keys.h"
-#include "platform/window/screen.h"
+#include "platform/display/cp437.h"
+#include "platform/display/keys.h"
+#include "platform/display/screen.h"
 
 namespace tk {
 namespace {

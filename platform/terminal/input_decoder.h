@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/terminal/terminal.h"
+#include "platform/display/terminal.h"
 
 namespace tk {
 
@@ -45,7 +45,7 @@ class InputDecoder {
 
   // A character as typed (control characters included: 27 is Esc).
   void character(char32_t ch, Time now);
-  // A key the terminal has already named: a code of platform/window/keys.h.
+  // A key the terminal has already named: a code of platform/display/keys.h.
   void namedKey(int code, Time now);
   // A mouse report at a screen cell.
   void mouse(const MouseReport& report, Time now);

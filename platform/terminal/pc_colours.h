@@ -5,7 +5,7 @@
 // ANSI order (black, red, green, yellow, blue, magenta, cyan, white).
 #pragma once
 
-#include "platform/window/screen.h"
+#include "platform/display/screen.h"
 
 namespace tk::pc_colours {
 

@@ -82,32 +82,32 @@ std::string VectorListSource::line(Position at) {
   return lines_[static_cast<size_t>(at)];
 }
 
-FieldSpec FieldSpec::makeEntry(EntryFieldSpec spec) {
-  FieldSpec field{Kind::Entry};
-  field.entry = std::move(spec);
+FieldDeclaration FieldDeclaration::makeEntry(EntryFieldDeclaration declaration) {
+  FieldDeclaration field{Kind::Entry};
+  field.entry = std::move(declaration);
   return field;
 }
 
-FieldSpec FieldSpec::makeDisplay(EntryFieldSpec spec) {
-  spec.displayOnly = true;
-  return makeEntry(std::move(spec));
+FieldDeclaration FieldDeclaration::makeDisplay(EntryFieldDeclaration declaration) {
+  declaration.displayOnly = true;
+  return makeEntry(std::move(declaration));
 }
 
-FieldSpec FieldSpec::makeButton(ButtonSpec spec) {
-  FieldSpec field{Kind::Button};
-  field.button = std::move(spec);
+FieldDeclaration FieldDeclaration::makeButton(ButtonDeclaration declaration) {
+  FieldDeclaration field{Kind::Button};
+  field.button = std::move(declaration);
   return field;
 }
 
-FieldSpec FieldSpec::makeRadioGroup(RadioGroupSpec spec) {
-  FieldSpec field{Kind::RadioGroup};
-  field.radio = std::move(spec);
+FieldDeclaration FieldDeclaration::makeRadioGroup(RadioGroupDeclaration declaration) {
+  FieldDeclaration field{Kind::RadioGroup};
+  field.radio = std::move(declaration);
   return field;
 }
 
-FieldSpec FieldSpec::makeList(ListSpec spec) {
-  FieldSpec field{Kind::List};
-  field.list = spec;
+FieldDeclaration FieldDeclaration::makeList(ListDeclaration declaration) {
+  FieldDeclaration field{Kind::List};
+  field.list = declaration;
   return field;
 }
 

@@ -2,7 +2,7 @@
 #include "platform/window/entry_editor.h"
 
 #include "platform/values/fixed_text.h"
-#include "platform/window/keys.h"
+#include "platform/display/keys.h"
 
 namespace tk {
 

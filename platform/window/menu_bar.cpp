@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "platform/window/keys.h"
+#include "platform/display/keys.h"
 
 namespace tk {
 namespace {
@@ -19,11 +19,11 @@ constexpr uint8_t kSubmenuMark = 0x10;  // a small triangle pointing right
 
 }  // namespace
 
-MenuBar::MenuBar(const MenuBarSpec& spec)
-    : row_(spec.row), colour_(spec.colour), selectedColour_(spec.selectedColour) {
+MenuBar::MenuBar(const MenuBarLayout& declaration)
+    : row_(declaration.row), colour_(declaration.colour), selectedColour_(declaration.selectedColour) {
   int next = -1;
   int col = 1;
-  for (const MenuEntry& entry : spec.menus) {
+  for (const MenuEntry& entry : declaration.menus) {
     menus_.push_back(numbered(entry, next));
     titleCols_.push_back(col);
     col += static_cast<int>(entry.title.size()) + 2;

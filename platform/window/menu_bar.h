@@ -21,7 +21,7 @@ struct MenuNode {
 
 class MenuBar {
  public:
-  explicit MenuBar(const MenuBarSpec& spec);
+  explicit MenuBar(const MenuBarLayout& declaration);
 
   int row() const { return row_; }
   int count() const { return static_cast<int>(menus_.size()); }

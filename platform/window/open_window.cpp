@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "platform/window/keys.h"
+#include "platform/display/keys.h"
 
 namespace tk {
 namespace {
@@ -15,23 +15,23 @@ constexpr uint8_t kArrowUp = 0x18, kArrowDown = 0x19, kScrollTrack = 0xB0;
 bool isMouse(int key) { return key >= key::kMouseLeft && key <= key::kMouseRightHeld; }
 bool isClick(int key) { return key == key::kMouseLeft || key == key::kMouseDoubleClick; }
 
-int radioWidth(const RadioButtonSpec& button) { return static_cast<int>(button.text.size()) + 4; }
+int radioWidth(const RadioButtonDeclaration& button) { return static_cast<int>(button.text.size()) + 4; }
 
 }  // namespace
 
 OpenWindow::OpenWindow(ServiceCore& core, WindowLayout layout) : core_(&core), layout_(std::move(layout)) {
   if (layout_.menuBar) menu_ = std::make_unique<MenuBar>(*layout_.menuBar);
-  for (const FieldSpec& spec : layout_.fields) {
+  for (const FieldDeclaration& declaration : layout_.fields) {
     Field field;
-    field.spec = spec;
-    if (spec.kind == FieldSpec::Kind::Entry) {
-      field.picture = Picture::of(spec.entry.picture);
-    } else if (spec.kind == FieldSpec::Kind::RadioGroup) {
+    field.declaration = declaration;
+    if (declaration.kind == FieldDeclaration::Kind::Entry) {
+      field.picture = Picture::of(declaration.entry.picture);
+    } else if (declaration.kind == FieldDeclaration::Kind::RadioGroup) {
       size_t longest = 1;
-      for (const RadioButtonSpec& button : spec.radio.buttons) longest = std::max(longest, button.text.size());
+      for (const RadioButtonDeclaration& button : declaration.radio.buttons) longest = std::max(longest, button.text.size());
       field.picture = Picture::of("s" + std::to_string(longest));
-    } else if (spec.kind == FieldSpec::Kind::List) {
-      field.list = std::make_unique<ListView>(spec.list.source, spec.list.height);
+    } else if (declaration.kind == FieldDeclaration::Kind::List) {
+      field.list = std::make_unique<ListView>(declaration.list.source, declaration.list.height);
     }
     fields_.push_back(std::move(field));
   }
@@ -116,32 +116,32 @@ void OpenWindow::drawField(int index) {
   if (core_ == nullptr || !open_ || !valid(index)) return;
   Field& field = fields_[static_cast<size_t>(index)];
   const bool focused = index == focus_;
-  switch (field.spec.kind) {
-    case FieldSpec::Kind::Entry: {
-      const EntryFieldSpec& e = field.spec.entry;
+  switch (field.declaration.kind) {
+    case FieldDeclaration::Kind::Entry: {
+      const EntryFieldDeclaration& e = field.declaration.entry;
       const Attr attr = focused ? e.selectedColour : e.colour;
       put(e.row, e.col - 1, " ", attr);  // one cell of the field's colour on either side
       put(e.row, e.col, field.editor.text(), attr);
       put(e.row, e.col + field.editor.width(), " ", attr);
       break;
     }
-    case FieldSpec::Kind::Button: {
-      const ButtonSpec& b = field.spec.button;
+    case FieldDeclaration::Kind::Button: {
+      const ButtonDeclaration& b = field.declaration.button;
       put(b.row, b.col, b.text, focused ? b.selectedColour : b.colour);
       break;
     }
-    case FieldSpec::Kind::RadioGroup: {
-      const RadioGroupSpec& g = field.spec.radio;
+    case FieldDeclaration::Kind::RadioGroup: {
+      const RadioGroupDeclaration& g = field.declaration.radio;
       for (int i = 0; i < static_cast<int>(g.buttons.size()); ++i) {
-        const RadioButtonSpec& b = g.buttons[static_cast<size_t>(i)];
+        const RadioButtonDeclaration& b = g.buttons[static_cast<size_t>(i)];
         std::string shown = "( ) " + b.text;
         if (i == field.chosen) shown[1] = static_cast<char>(kRadioMark);
         put(b.row, b.col, shown, focused && i == field.cursor ? g.selectedColour : g.colour);
       }
       break;
     }
-    case FieldSpec::Kind::List: {
-      const ListSpec& l = field.spec.list;
+    case FieldDeclaration::Kind::List: {
+      const ListDeclaration& l = field.declaration.list;
       const int textWidth = l.scrollArrows ? l.width - 1 : l.width;
       for (int r = 0; r < l.height; ++r) {
         const bool lit = r < field.list->shown() && r == field.list->highlightedRow();
@@ -162,16 +162,16 @@ void OpenWindow::drawField(int index) {
 
 void OpenWindow::showVariable(int index) {
   Field& field = fields_[static_cast<size_t>(index)];
-  if (field.spec.kind == FieldSpec::Kind::Entry) {
-    const Binding& binding = field.spec.entry.binding;
+  if (field.declaration.kind == FieldDeclaration::Kind::Entry) {
+    const Binding& binding = field.declaration.entry.binding;
     const size_t width = static_cast<size_t>(field.picture.width());
     field.editor.load(padText(binding.show ? binding.show(field.picture) : std::string(), width));
     if (index == focus_) field.editor.gainFocus();  // a fresh value, all selected again
-  } else if (field.spec.kind == FieldSpec::Kind::RadioGroup) {
-    const Binding& binding = field.spec.radio.binding;
+  } else if (field.declaration.kind == FieldDeclaration::Kind::RadioGroup) {
+    const Binding& binding = field.declaration.radio.binding;
     const std::string value(trimBoth(binding.show ? binding.show(field.picture) : std::string()));
     field.chosen = -1;
-    const auto& buttons = field.spec.radio.buttons;
+    const auto& buttons = field.declaration.radio.buttons;
     for (size_t i = 0; i < buttons.size(); ++i)
       if (!value.empty() && trimBoth(buttons[i].text) == value) field.chosen = static_cast<int>(i);
     field.cursor = std::max(field.chosen, 0);
@@ -184,9 +184,9 @@ bool OpenWindow::focusable(int index) const {
   if (!valid(index)) return false;
   const Field& field = fields_[static_cast<size_t>(index)];
   if (!field.enabled) return false;
-  switch (field.spec.kind) {
-    case FieldSpec::Kind::Entry: return !field.spec.entry.displayOnly;
-    case FieldSpec::Kind::RadioGroup: return !field.spec.radio.buttons.empty();
+  switch (field.declaration.kind) {
+    case FieldDeclaration::Kind::Entry: return !field.declaration.entry.displayOnly;
+    case FieldDeclaration::Kind::RadioGroup: return !field.declaration.radio.buttons.empty();
     default: return true;
   }
 }
@@ -206,7 +206,7 @@ void OpenWindow::setFocus(int index) {
   const int old = focus_;
   focus_ = index;
   if (old != index) drawField(old);
-  if (valid(index) && fields_[static_cast<size_t>(index)].spec.kind == FieldSpec::Kind::Entry)
+  if (valid(index) && fields_[static_cast<size_t>(index)].declaration.kind == FieldDeclaration::Kind::Entry)
     fields_[static_cast<size_t>(index)].editor.gainFocus();
   drawField(index);
   updateCursor();
@@ -223,10 +223,10 @@ void OpenWindow::moveFocus(int step) {
 
 void OpenWindow::updateCursor() {
   if (core_ == nullptr || !open_) return;
-  if (valid(focus_) && fields_[static_cast<size_t>(focus_)].spec.kind == FieldSpec::Kind::Entry) {
+  if (valid(focus_) && fields_[static_cast<size_t>(focus_)].declaration.kind == FieldDeclaration::Kind::Entry) {
     const Field& field = fields_[static_cast<size_t>(focus_)];
-    const int col = field.spec.entry.col + std::min(field.editor.cursor(), std::max(field.editor.width() - 1, 0));
-    core_->showCursor(top_ + field.spec.entry.row - 1, left_ + col - 1);
+    const int col = field.declaration.entry.col + std::min(field.editor.cursor(), std::max(field.editor.width() - 1, 0));
+    core_->showCursor(top_ + field.declaration.entry.row - 1, left_ + col - 1);
   } else {
     core_->hideCursor();
   }
@@ -236,7 +236,7 @@ int OpenWindow::hotButton(int key) const {
   if (key == key::kNone) return -1;
   for (int i = 0; i < static_cast<int>(fields_.size()); ++i) {
     const Field& field = fields_[static_cast<size_t>(i)];
-    if (field.spec.kind == FieldSpec::Kind::Button && field.spec.button.hotKey == key && focusable(i)) return i;
+    if (field.declaration.kind == FieldDeclaration::Kind::Button && field.declaration.button.hotKey == key && focusable(i)) return i;
   }
   return -1;
 }
@@ -286,8 +286,8 @@ void OpenWindow::redisplayAll() {
 void OpenWindow::takeContents() {
   const int year = core_ != nullptr ? core_->clock().currentYear() : 2000;
   for (Field& field : fields_) {
-    if (field.spec.kind != FieldSpec::Kind::Entry || field.spec.entry.displayOnly) continue;
-    const Binding& binding = field.spec.entry.binding;
+    if (field.declaration.kind != FieldDeclaration::Kind::Entry || field.declaration.entry.displayOnly) continue;
+    const Binding& binding = field.declaration.entry.binding;
     if (!binding.take) continue;
     // A field the user left as it was shown keeps its variable: reading the
     // shown text back could lose what the picture does not show (the
@@ -313,7 +313,7 @@ void OpenWindow::reloadList(int field) {
 bool OpenWindow::changed(int field) const {
   if (!valid(field - 1)) return false;
   const Field& f = fields_[static_cast<size_t>(field - 1)];
-  return f.spec.kind == FieldSpec::Kind::Entry && f.editor.changed();
+  return f.declaration.kind == FieldDeclaration::Kind::Entry && f.editor.changed();
 }
 
 // ---- The accept step -------------------------------------------------------------
@@ -405,12 +405,12 @@ std::optional<OpenWindow::Completion> OpenWindow::handle(const InputEvent& event
     if (fields_[static_cast<size_t>(focus_)].list) return completeList(focus_, key);
     return Completion{focus_ + 1, key};
   }
-  const bool onButton = valid(focus_) && fields_[static_cast<size_t>(focus_)].spec.kind == FieldSpec::Kind::Button;
+  const bool onButton = valid(focus_) && fields_[static_cast<size_t>(focus_)].declaration.kind == FieldDeclaration::Kind::Button;
   if (key == key::kEnter && !onButton) {
     const int button = hotButton(key::kEnter);
     // Without a field to complete, or in a radio group (where only Space and
     // the mouse choose when there is an Enter button), Enter presses the button.
-    const bool onRadio = valid(focus_) && fields_[static_cast<size_t>(focus_)].spec.kind == FieldSpec::Kind::RadioGroup;
+    const bool onRadio = valid(focus_) && fields_[static_cast<size_t>(focus_)].declaration.kind == FieldDeclaration::Kind::RadioGroup;
     if (focus_ < 0 || (onRadio && button >= 0)) {
       if (button >= 0) return Completion{button + 1, key};
       return std::nullopt;
@@ -430,8 +430,8 @@ std::optional<OpenWindow::Completion> OpenWindow::handle(const InputEvent& event
 
 std::optional<OpenWindow::Completion> OpenWindow::handleKey(int index, int key) {
   Field& field = fields_[static_cast<size_t>(index)];
-  switch (field.spec.kind) {
-    case FieldSpec::Kind::Entry: {
+  switch (field.declaration.kind) {
+    case FieldDeclaration::Kind::Entry: {
       if (key == key::kEnter || key == key::kTab || key == key::kDown) {
         moveFocus(1);
         return Completion{index + 1, key};
@@ -448,13 +448,13 @@ std::optional<OpenWindow::Completion> OpenWindow::handleKey(int index, int key) 
       }
       return std::nullopt;
     }
-    case FieldSpec::Kind::Button:
+    case FieldDeclaration::Kind::Button:
       if (key == key::kEnter || key == ' ') return Completion{index + 1, key};
       if (key == key::kTab || key == key::kDown || key == key::kRight) moveFocus(1);
       if (key == key::kShiftTab || key == key::kUp || key == key::kLeft) moveFocus(-1);
       return std::nullopt;
-    case FieldSpec::Kind::RadioGroup: {
-      const int n = static_cast<int>(field.spec.radio.buttons.size());
+    case FieldDeclaration::Kind::RadioGroup: {
+      const int n = static_cast<int>(field.declaration.radio.buttons.size());
       if (key == key::kEnter || key == ' ') {
         chooseRadio(index, field.cursor);
         return Completion{index + 1, key};
@@ -468,7 +468,7 @@ std::optional<OpenWindow::Completion> OpenWindow::handleKey(int index, int key) 
       if (key == key::kShiftTab) moveFocus(-1);
       return std::nullopt;
     }
-    case FieldSpec::Kind::List: {
+    case FieldDeclaration::Kind::List: {
       ListView& list = *field.list;
       switch (key) {
         case key::kUp: listMoved(index, list.up()); break;
@@ -498,12 +498,12 @@ std::optional<OpenWindow::Completion> OpenWindow::handleKey(int index, int key) 
 
 void OpenWindow::chooseRadio(int index, int button) {
   Field& field = fields_[static_cast<size_t>(index)];
-  if (button < 0 || button >= static_cast<int>(field.spec.radio.buttons.size())) return;
+  if (button < 0 || button >= static_cast<int>(field.declaration.radio.buttons.size())) return;
   field.chosen = button;
   field.cursor = button;
-  const Binding& binding = field.spec.radio.binding;
+  const Binding& binding = field.declaration.radio.binding;
   if (binding.take)
-    binding.take(field.picture, field.picture.formatText(field.spec.radio.buttons[static_cast<size_t>(button)].text),
+    binding.take(field.picture, field.picture.formatText(field.declaration.radio.buttons[static_cast<size_t>(button)].text),
                  core_->clock().currentYear());
   drawField(index);
 }
@@ -513,13 +513,13 @@ void OpenWindow::listMoved(int index, bool moved) {
   Field& field = fields_[static_cast<size_t>(index)];
   drawField(index);
   const auto at = field.list->highlighted();
-  if (at && field.spec.list.source != nullptr) field.spec.list.source->highlighted(*at);
+  if (at && field.declaration.list.source != nullptr) field.declaration.list.source->highlighted(*at);
 }
 
 std::optional<OpenWindow::Completion> OpenWindow::completeList(int index, int key) {
   Field& field = fields_[static_cast<size_t>(index)];
   const auto at = field.list->highlighted();
-  if (at && field.spec.list.source != nullptr) field.spec.list.source->highlighted(*at);
+  if (at && field.declaration.list.source != nullptr) field.declaration.list.source->highlighted(*at);
   return Completion{index + 1, key};
 }
 
@@ -529,28 +529,28 @@ int OpenWindow::fieldAt(int row, int col, int* radioButton) const {
   for (int i = 0; i < static_cast<int>(fields_.size()); ++i) {
     if (!focusable(i)) continue;
     const Field& field = fields_[static_cast<size_t>(i)];
-    switch (field.spec.kind) {
-      case FieldSpec::Kind::Entry: {
-        const EntryFieldSpec& e = field.spec.entry;
+    switch (field.declaration.kind) {
+      case FieldDeclaration::Kind::Entry: {
+        const EntryFieldDeclaration& e = field.declaration.entry;
         if (row == e.row && col >= e.col && col < e.col + field.editor.width()) return i;
         break;
       }
-      case FieldSpec::Kind::Button: {
-        const ButtonSpec& b = field.spec.button;
+      case FieldDeclaration::Kind::Button: {
+        const ButtonDeclaration& b = field.declaration.button;
         if (row == b.row && col >= b.col && col < b.col + static_cast<int>(b.text.size())) return i;
         break;
       }
-      case FieldSpec::Kind::RadioGroup:
-        for (size_t k = 0; k < field.spec.radio.buttons.size(); ++k) {
-          const RadioButtonSpec& b = field.spec.radio.buttons[k];
+      case FieldDeclaration::Kind::RadioGroup:
+        for (size_t k = 0; k < field.declaration.radio.buttons.size(); ++k) {
+          const RadioButtonDeclaration& b = field.declaration.radio.buttons[k];
           if (row == b.row && col >= b.col && col < b.col + radioWidth(b)) {
             if (radioButton != nullptr) *radioButton = static_cast<int>(k);
             return i;
           }
         }
         break;
-      case FieldSpec::Kind::List: {
-        const ListSpec& l = field.spec.list;
+      case FieldDeclaration::Kind::List: {
+        const ListDeclaration& l = field.declaration.list;
         if (row >= l.row && row < l.row + l.height && col >= l.col && col < l.col + l.width) return i;
         break;
       }
@@ -587,8 +587,8 @@ std::optional<OpenWindow::Completion> OpenWindow::handleMouse(const InputEvent& 
   if (target < 0) return std::nullopt;
 
   if (target != focus_) {
-    const bool leavingCompletes = valid(focus_) && (fields_[static_cast<size_t>(focus_)].spec.kind ==
-                                                        FieldSpec::Kind::Entry ||
+    const bool leavingCompletes = valid(focus_) && (fields_[static_cast<size_t>(focus_)].declaration.kind ==
+                                                        FieldDeclaration::Kind::Entry ||
                                                     fields_[static_cast<size_t>(focus_)].list);
     if (leavingCompletes) {
       // The field left completes; the click acts on its target at the next accept.
@@ -604,19 +604,19 @@ std::optional<OpenWindow::Completion> OpenWindow::handleMouse(const InputEvent& 
   }
 
   Field& field = fields_[static_cast<size_t>(target)];
-  switch (field.spec.kind) {
-    case FieldSpec::Kind::Entry:
+  switch (field.declaration.kind) {
+    case FieldDeclaration::Kind::Entry:
       if (!justFocused) {
-        field.editor.placeCursor(col - field.spec.entry.col);
+        field.editor.placeCursor(col - field.declaration.entry.col);
         updateCursor();
       }
       return std::nullopt;
-    case FieldSpec::Kind::Button:
+    case FieldDeclaration::Kind::Button:
       return Completion{target + 1, key};
-    case FieldSpec::Kind::RadioGroup:
+    case FieldDeclaration::Kind::RadioGroup:
       chooseRadio(target, button);
       return Completion{target + 1, key};
-    case FieldSpec::Kind::List:
+    case FieldDeclaration::Kind::List:
       return listMouse(target, event, row, col);
   }
   return std::nullopt;
@@ -624,7 +624,7 @@ std::optional<OpenWindow::Completion> OpenWindow::handleMouse(const InputEvent& 
 
 std::optional<OpenWindow::Completion> OpenWindow::listMouse(int index, const InputEvent& event, int row, int col) {
   Field& field = fields_[static_cast<size_t>(index)];
-  const ListSpec& l = field.spec.list;
+  const ListDeclaration& l = field.declaration.list;
   ListView& view = *field.list;
   const int line = row - l.row;
   const bool upper = line < l.height / 2;

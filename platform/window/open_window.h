@@ -43,7 +43,7 @@ class OpenWindow final : public Window {
 
  private:
   struct Field {
-    FieldSpec spec;
+    FieldDeclaration declaration;
     bool enabled = true;
     Picture picture;      // entry fields; radio groups read their variable with it
     EntryEditor editor;   // entry fields

@@ -1,7 +1,7 @@
 // Input queue, presenting the screen, and saved screen areas.
 #include "platform/window/service_core.h"
 
-#include "platform/window/keys.h"
+#include "platform/display/keys.h"
 
 namespace tk {
 

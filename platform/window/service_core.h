@@ -7,9 +7,9 @@
 #include <optional>
 #include <vector>
 
-#include "platform/terminal/terminal.h"
+#include "platform/display/terminal.h"
 #include "platform/values/clock.h"
-#include "platform/window/screen.h"
+#include "platform/display/screen.h"
 
 namespace tk {
 

@@ -116,7 +116,7 @@ void WindowService::fatalError(std::string_view text) {
   layout.boxes.push_back(BoxItem{1, 1, layout.height, layout.width, kColour});
   for (int i = 0; i < visible; ++i) layout.texts.push_back(TextItem{2 + i, 4, lines[static_cast<size_t>(i)], kColour});
   const std::string ok = "   Ok   ";
-  layout.fields.push_back(FieldSpec::makeButton(ButtonSpec{
+  layout.fields.push_back(FieldDeclaration::makeButton(ButtonDeclaration{
       layout.height - 2, (layout.width - static_cast<int>(ok.size())) / 2 + 1, ok, kButtonColour, kButtonSelected, key::kEsc}));
   auto window = open(std::move(layout));
   while (window->accept() != 1) {

@@ -15,13 +15,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/terminal/terminal.h"
+#include "platform/display/terminal.h"
 #include "platform/values/clock.h"
 #include "platform/values/fixed_text.h"
 #include "platform/values/packed_amount.h"
 #include "platform/values/picture.h"
-#include "platform/window/keys.h"
-#include "platform/window/screen.h"
+#include "platform/display/keys.h"
+#include "platform/display/screen.h"
 
 namespace tk {
 
@@ -95,7 +95,7 @@ struct BoxItem {  // a single-line box from (top, left) to (bottom, right)
   Attr attr;
 };
 
-struct EntryFieldSpec {
+struct EntryFieldDeclaration {
   int row, col;
   std::string picture;  // the display picture; its width is the field's
   Binding binding;
@@ -105,7 +105,7 @@ struct EntryFieldSpec {
   // The field is drawn with one blank cell of its colour on either side.
 };
 
-struct ButtonSpec {
+struct ButtonDeclaration {
   int row, col;
   std::string text;
   Attr colour;
@@ -113,19 +113,19 @@ struct ButtonSpec {
   int hotKey = key::kNone;  // key::kEsc or key::kEnter presses the button from anywhere
 };
 
-struct RadioButtonSpec {
+struct RadioButtonDeclaration {
   int row, col;
   std::string text;
 };
 
-struct RadioGroupSpec {
-  std::vector<RadioButtonSpec> buttons;  // in the order the cursor visits them
+struct RadioGroupDeclaration {
+  std::vector<RadioButtonDeclaration> buttons;  // in the order the cursor visits them
   Binding binding;                       // the variable takes the chosen button's text
   Attr colour;
   Attr selectedColour;
 };
 
-struct ListSpec {
+struct ListDeclaration {
   int row, col, height, width;
   ListSource* source;  // owned by the caller, alive while the window is open
   Attr colour;
@@ -133,19 +133,19 @@ struct ListSpec {
   bool scrollArrows = true;  // the last column shows scroll arrows instead of text
 };
 
-struct FieldSpec {
+struct FieldDeclaration {
   enum class Kind { Entry, Button, RadioGroup, List };
   Kind kind;
-  EntryFieldSpec entry{};
-  ButtonSpec button{};
-  RadioGroupSpec radio{};
-  ListSpec list{};
+  EntryFieldDeclaration entry{};
+  ButtonDeclaration button{};
+  RadioGroupDeclaration radio{};
+  ListDeclaration list{};
 
-  static FieldSpec makeEntry(EntryFieldSpec spec);
-  static FieldSpec makeDisplay(EntryFieldSpec spec);  // an entry field that is display only
-  static FieldSpec makeButton(ButtonSpec spec);
-  static FieldSpec makeRadioGroup(RadioGroupSpec spec);
-  static FieldSpec makeList(ListSpec spec);
+  static FieldDeclaration makeEntry(EntryFieldDeclaration declaration);
+  static FieldDeclaration makeDisplay(EntryFieldDeclaration declaration);  // an entry field that is display only
+  static FieldDeclaration makeButton(ButtonDeclaration declaration);
+  static FieldDeclaration makeRadioGroup(RadioGroupDeclaration declaration);
+  static FieldDeclaration makeList(ListDeclaration declaration);
 };
 
 struct MenuEntry {
@@ -159,7 +159,7 @@ struct MenuEntry {
   static MenuEntry line() { return MenuEntry{"-", {}, true}; }
 };
 
-struct MenuBarSpec {
+struct MenuBarLayout {
   int row = 2;                    // the row of the bar in the window
   std::vector<MenuEntry> menus;   // the titles; a title without entries acts at once
   Attr colour = 0x70;
@@ -174,8 +174,8 @@ struct WindowLayout {
   std::vector<FillItem> fills;  // drawn first, in order
   std::vector<BoxItem> boxes;
   std::vector<TextItem> texts;  // drawn after fills and boxes
-  std::vector<FieldSpec> fields;
-  std::optional<MenuBarSpec> menuBar;
+  std::vector<FieldDeclaration> fields;
+  std::optional<MenuBarLayout> menuBar;
 };
 
 // ---- Open windows -------------------------------------------------------------

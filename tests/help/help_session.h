@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/terminal/cp437.h"
-#include "platform/terminal/scripted_terminal.h"
+#include "platform/display/cp437.h"
+#include "platform/scripted/scripted_terminal.h"
 #include "platform/values/clock.h"
 #include "platform/window/window_service.h"
 

@@ -5,7 +5,7 @@
 #include "app/main_window.h"
 #include "platform/storage/cipher_vfs.h"
 #include "platform/storage/owner_secret.h"
-#include "platform/terminal/cp437.h"
+#include "platform/display/cp437.h"
 #include "platform/values/day_number.h"
 #include "platform/values/time_number.h"
 

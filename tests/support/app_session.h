@@ -22,7 +22,7 @@
 #include "app/ledger_files.h"
 #include "app/session.h"
 #include "platform/storage/storage_test_support.h"
-#include "platform/terminal/scripted_terminal.h"
+#include "platform/scripted/scripted_terminal.h"
 #include "platform/values/clock.h"
 #include "platform/window/window_service.h"
 

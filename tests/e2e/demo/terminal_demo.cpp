@@ -15,8 +15,8 @@
 
 #include "platform/terminal/curses_terminal.h"
 #include "platform/terminal/terminal_guard.h"
-#include "platform/window/keys.h"
-#include "platform/window/screen.h"
+#include "platform/display/keys.h"
+#include "platform/display/screen.h"
 
 namespace {
 

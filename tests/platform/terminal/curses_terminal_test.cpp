@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "platform/terminal/terminal_guard.h"
-#include "platform/window/keys.h"
+#include "platform/display/keys.h"
 
 namespace tk {
 namespace {

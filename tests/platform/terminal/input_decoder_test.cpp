@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "platform/window/keys.h"
+#include "platform/display/keys.h"
 
 namespace tk {
 namespace {

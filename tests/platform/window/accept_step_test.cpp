@@ -5,7 +5,7 @@
 
 #include "demo_window.h"
 #include "platform/values/day_number.h"
-#include "platform/window/keys.h"
+#include "platform/display/keys.h"
 
 namespace tk::test {
 namespace {
@@ -192,10 +192,10 @@ TEST_F(AcceptStep, EscAndEnterPressTheirHotKeyButtons) {
   dialog.centred = true;
   dialog.baseColour = 0x70;
   dialog.fields = {
-      FieldSpec::makeEntry({2, 5, "s32", bindText(name), 0x1F, 0x4E}),
-      FieldSpec::makeButton({5, 10, "   Ok   ", 0x2F, 0x4E, key::kEnter}),
-      FieldSpec::makeButton({5, 30, " Cancel ", 0x2F, 0x4E, key::kEsc}),
-      FieldSpec::makeRadioGroup({{{7, 5, "LPT1"}, {7, 15, "FILE"}}, bindText(choice), 0x70, 0x4E}),
+      FieldDeclaration::makeEntry({2, 5, "s32", bindText(name), 0x1F, 0x4E}),
+      FieldDeclaration::makeButton({5, 10, "   Ok   ", 0x2F, 0x4E, key::kEnter}),
+      FieldDeclaration::makeButton({5, 30, " Cancel ", 0x2F, 0x4E, key::kEsc}),
+      FieldDeclaration::makeRadioGroup({{{7, 5, "LPT1"}, {7, 15, "FILE"}}, bindText(choice), 0x70, 0x4E}),
   };
   auto window = session.windows.open(dialog);
 
@@ -241,7 +241,7 @@ TEST_F(AcceptStep, EscAndEnterPressTheirHotKeyButtons) {
 TEST_F(AcceptStep, EscOnALoneButtonCompletesItWithEsc) {
   WindowLayout screen;
   screen.baseColour = 0x70;
-  screen.fields = {FieldSpec::makeButton({24, 36, "   Exit   ", 0x2F, 0x2F})};
+  screen.fields = {FieldDeclaration::makeButton({24, 36, "   Exit   ", 0x2F, 0x2F})};
   auto window = session.windows.open(screen);
   session.terminal.send("Esc Click@24,40");
   EXPECT_EQ(window->accept(), 1);

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/terminal/scripted_terminal.h"
+#include "platform/scripted/scripted_terminal.h"
 #include "platform/values/clock.h"
 #include "platform/values/fixed_text.h"
 #include "platform/window/window_service.h"
@@ -38,7 +38,7 @@ inline WindowLayout demoLayout(DemoVariables& v) {
   layout.texts = {{3, 10, "DEMONSTRATION", 0x3E}};
   layout.boxes = {{11, 8, 13, 40, 0x3F}};
   layout.fills = {{24, 1, 1, 80, ' ', 0x1F}};
-  layout.menuBar = MenuBarSpec{1,
+  layout.menuBar = MenuBarLayout{1,
                                {MenuEntry::sub("File", {MenuEntry::item("New"),
                                                         MenuEntry::sub("Open", {MenuEntry::item("Recent"),
                                                                                 MenuEntry::item("Other")}),
@@ -46,14 +46,14 @@ inline WindowLayout demoLayout(DemoVariables& v) {
                                 MenuEntry::item("Viewer"), MenuEntry::sub("Help", {MenuEntry::item("About")})},
                                0x70, 0x0F};
   layout.fields = {
-      FieldSpec::makeButton({20, 10, "  Cancel  ", 0x2F, 0x4E}),
-      FieldSpec::makeEntry({5, 10, "d1B", bindInteger(v.day), 0x5B, 0x4E}),
-      FieldSpec::makeEntry({5, 30, "n_8.2B", bindNumber(v.amount), 0x5F, 0x4E}),
-      FieldSpec::makeDisplay({7, 10, "s20", bindText(v.note), 0x6E, 0x6E}),
-      FieldSpec::makeEntry({9, 10, "s10", bindText(v.category), 0x5F, 0x4E}),
-      FieldSpec::makeRadioGroup({{{12, 10, "LPT1"}, {12, 20, "FILE"}, {12, 30, "SCREEN"}}, bindText(v.port), 0x3F, 0x4E}),
-      FieldSpec::makeList({14, 40, 5, 20, &v.source, 0x70, 0x07}),
-      FieldSpec::makeButton({20, 30, "  Next  ", 0x2F, 0x4E}),
+      FieldDeclaration::makeButton({20, 10, "  Cancel  ", 0x2F, 0x4E}),
+      FieldDeclaration::makeEntry({5, 10, "d1B", bindInteger(v.day), 0x5B, 0x4E}),
+      FieldDeclaration::makeEntry({5, 30, "n_8.2B", bindNumber(v.amount), 0x5F, 0x4E}),
+      FieldDeclaration::makeDisplay({7, 10, "s20", bindText(v.note), 0x6E, 0x6E}),
+      FieldDeclaration::makeEntry({9, 10, "s10", bindText(v.category), 0x5F, 0x4E}),
+      FieldDeclaration::makeRadioGroup({{{12, 10, "LPT1"}, {12, 20, "FILE"}, {12, 30, "SCREEN"}}, bindText(v.port), 0x3F, 0x4E}),
+      FieldDeclaration::makeList({14, 40, 5, 20, &v.source, 0x70, 0x07}),
+      FieldDeclaration::makeButton({20, 30, "  Next  ", 0x2F, 0x4E}),
   };
   return layout;
 }

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "demo_window.h"
-#include "platform/window/keys.h"
+#include "platform/display/keys.h"
 
 namespace tk::test {
 namespace {
@@ -25,7 +25,7 @@ class WindowServiceTest : public ::testing::Test {
     layout.baseColour = 0x70;
     layout.boxes = {{1, 1, 10, 30, 0x74}};
     layout.texts = {{2, 12, "WARNING", 0x7E}};
-    layout.fields = {FieldSpec::makeButton({8, 11, "   Ok   ", 0x4E, 0x4E, key::kEsc})};
+    layout.fields = {FieldDeclaration::makeButton({8, 11, "   Ok   ", 0x4E, 0x4E, key::kEsc})};
     return layout;
   }
   Session session;
@@ -209,7 +209,7 @@ WindowLayout browseLayout(ListSource& source) {
   WindowLayout layout;
   layout.baseColour = 0x5F;
   layout.texts = {{2, 31, "TALLYKEEPER BROWSE", 0x5F}};
-  layout.fields = {FieldSpec::makeList({5, 4, 20, 74, &source, 0x70, 0x07})};
+  layout.fields = {FieldDeclaration::makeList({5, 4, 20, 74, &source, 0x70, 0x07})};
   return layout;
 }
 
@@ -271,7 +271,7 @@ TEST_F(WindowServiceTest, AListGrowsWithItsSource) {
   std::vector<std::string> lines;
   VectorListSource source(lines);
   WindowLayout layout;
-  layout.fields = {FieldSpec::makeList({1, 1, 3, 80, &source, 0x70, 0x07, false})};
+  layout.fields = {FieldDeclaration::makeList({1, 1, 3, 80, &source, 0x70, 0x07, false})};
   auto window = session.windows.open(layout);
   EXPECT_EQ(window->listPosition(1), std::nullopt);
   lines = {"a", "b"};

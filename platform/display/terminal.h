@@ -5,7 +5,7 @@
 
 #include <optional>
 
-#include "platform/window/screen.h"
+#include "platform/display/screen.h"
 
 namespace tk {
 
@@ -20,7 +20,7 @@ namespace tk {
 //   repeat at the pointer's cell. key::kResize tells that the terminal's
 //   size changed (the service shows the screen again).
 struct InputEvent {
-  int key = 0;  // a code of platform/window/keys.h, or a code page 437 byte
+  int key = 0;  // a code of platform/display/keys.h, or a code page 437 byte
   int row = 0;  // for mouse events: the screen cell, from 1
   int col = 0;
 };

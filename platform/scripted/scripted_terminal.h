@@ -31,7 +31,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/terminal/terminal.h"
+#include "platform/display/terminal.h"
 
 namespace tk {
 

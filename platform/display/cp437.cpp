@@ -1,6 +1,6 @@
 // Code page 437 <-> Unicode: one table of the 256 characters and its
 // inverse, built once.
-#include "platform/terminal/cp437.h"
+#include "platform/display/cp437.h"
 
 #include <algorithm>
 #include <array>

@@ -1,5 +1,5 @@
 // The screen buffer: cells written with clipping at the screen's edges.
-#include "platform/window/screen.h"
+#include "platform/display/screen.h"
 
 namespace tk {
 

@@ -1,13 +1,13 @@
 // The scripted terminal: parsing scripts, replaying them and keeping the
 // screen the program showed.
-#include "platform/terminal/scripted_terminal.h"
+#include "platform/scripted/scripted_terminal.h"
 
 #include <cctype>
 #include <charconv>
 #include <map>
 
-#include "platform/terminal/cp437.h"
-#include "platform/window/keys.h"
+#include "platform/display/cp437.h"
+#include "platform/display/keys.h"
 
 namespace tk {
 namespace {

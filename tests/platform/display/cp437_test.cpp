@@ -1,7 +1,7 @@
 // Code page 437 <-> Unicode: every byte round-trips, the table agrees with
 // the C library's own IBM437 converter, and the bytes the program draws
 // with show as the right characters.
-#include "platform/terminal/cp437.h"
+#include "platform/display/cp437.h"
 
 #include <gtest/gtest.h>
 #include <iconv.h>
@@ -9,7 +9,7 @@
 #include <cstring>
 #include <set>
 
-#include "platform/window/screen.h"
+#include "platform/display/screen.h"
 
 namespace tk {
 namespace {
