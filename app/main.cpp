@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/command_line.h"
+#include "app/exchange/transfer_commands.h"
 #include "app/owner_identifier.h"
 #include "app/session.h"
 #include "app/start_program.h"
@@ -16,6 +17,7 @@
 #include "platform/storage/owner_secret.h"
 #include "platform/terminal/curses_terminal.h"
 #include "platform/terminal/terminal_guard.h"
+#include "reports/report_command.h"
 
 namespace {
 
@@ -47,6 +49,10 @@ int main(int argc, char** argv) {
     case tk::CommandLine::Action::UsageError:
       std::fprintf(stderr, "tallykeeper: %s\n%s", commandLine.problem.c_str(), tk::usageText().c_str());
       return tk::kUsageExitCode;
+    case tk::CommandLine::Action::Subcommand:
+      if (commandLine.subcommand == "report") return tk::RunReportCommand(commandLine.arguments);
+      if (commandLine.subcommand == "import") return tk::RunImportCommand(commandLine.arguments);
+      return tk::RunExportCommand(commandLine.arguments);
     case tk::CommandLine::Action::Run:
       break;
   }

@@ -6,13 +6,17 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 #include "app/ledger_files.h"
 #include "app/message_text.h"
-#include "platform/values/fixed_text.h"
 #include "platform/window/window_service.h"
 
 namespace tk {
+
+class TextFiles;
+class Directories;
+class OutputDevices;
 
 struct Session {
   Session(WindowService& windowService, ExpenseFile& expenseFile, OptionFile& optionFile)
@@ -22,7 +26,15 @@ struct Session {
   ExpenseFile& expenses;  // TALLYS, with the expense record buffer
   OptionFile& options;    // OVERPASS, with the option record buffer
   MessageText messageText;
-  FixedText<64> reportDestination;
+  // Where the next report goes, and the file the viewer shows: the whole
+  // name, never cut (screens show as many columns as they have).
+  std::string reportDestination;
+
+  // The system services the reports and the viewer use: set by the
+  // program's main; a test sets those it needs (real or scripted).
+  TextFiles* textFiles = nullptr;
+  Directories* directories = nullptr;
+  OutputDevices* devices = nullptr;
 
   // Ends the program with an exit code after closing the files and
   // restoring the terminal; never returns. Tests replace it.

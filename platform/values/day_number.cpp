@@ -56,4 +56,9 @@ std::optional<CalendarDate> dateFromDayNumber(int32_t dayNumber) {
   return civilFromDays(static_cast<int64_t>(dayNumber) + kEpochOffset);
 }
 
+int64_t fullYear(int64_t twoDigitYear, int currentYear) {
+  const int64_t first = static_cast<int64_t>(currentYear) - 80;
+  return first + (((twoDigitYear - first) % 100) + 100) % 100;
+}
+
 }  // namespace tk

@@ -20,6 +20,10 @@ inline constexpr int32_t kFirstDayNumber = 4;  // 1 January 1801
 bool isLeapYear(int year);
 int daysInMonth(int year, int month);
 
+// The year that a two-digit year stands for: the year with those last two
+// digits from 80 years before `currentYear` to 19 years after it.
+int64_t fullYear(int64_t twoDigitYear, int currentYear);
+
 // The day number of a valid calendar date from 1 January 1801 on, or
 // nothing for an invalid date or one before 1801.
 std::optional<int32_t> dayNumberFromDate(const CalendarDate& date);

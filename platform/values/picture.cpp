@@ -403,10 +403,7 @@ int32_t readDateText(std::string_view text, int currentYear) {
   const int64_t day = n[1];
   int64_t year = n[2];
   if (day == 0 || month == 0) return -1;
-  if (year < 100) {
-    const int64_t first = static_cast<int64_t>(currentYear) - 80;
-    year = first + (((year - first) % 100) + 100) % 100;
-  }
+  if (year < 100) year = fullYear(year, currentYear);
   year += (month - 1) / 12;
   month = (month - 1) % 12 + 1;
   if (year > 999999) return -1;

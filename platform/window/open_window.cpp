@@ -90,14 +90,49 @@ void OpenWindow::fill(int row, int col, int height, int width, uint8_t ch, Attr 
 
 void OpenWindow::drawBox(const BoxItem& box) {
   const int inner = box.right - box.left - 1;
+  const auto at = [&](int row, int col, uint8_t ch) { fill(row, col, 1, 1, ch, box.attr); };
   fill(box.top, box.left + 1, 1, inner, cp437::kBoxHorizontal, box.attr);
   fill(box.bottom, box.left + 1, 1, inner, cp437::kBoxHorizontal, box.attr);
   fill(box.top + 1, box.left, box.bottom - box.top - 1, 1, cp437::kBoxVertical, box.attr);
   fill(box.top + 1, box.right, box.bottom - box.top - 1, 1, cp437::kBoxVertical, box.attr);
-  fill(box.top, box.left, 1, 1, cp437::kBoxTopLeft, box.attr);
-  fill(box.top, box.right, 1, 1, cp437::kBoxTopRight, box.attr);
-  fill(box.bottom, box.left, 1, 1, cp437::kBoxBottomLeft, box.attr);
-  fill(box.bottom, box.right, 1, 1, cp437::kBoxBottomRight, box.attr);
+  at(box.top, box.left, cp437::kBoxTopLeft);
+  at(box.top, box.right, cp437::kBoxTopRight);
+  at(box.bottom, box.left, cp437::kBoxBottomLeft);
+  at(box.bottom, box.right, cp437::kBoxBottomRight);
+  for (const int row : box.dividerRows) {
+    fill(row, box.left + 1, 1, inner, cp437::kBoxHorizontal, box.attr);
+    at(row, box.left, cp437::kBoxTeeLeft);
+    at(row, box.right, cp437::kBoxTeeRight);
+  }
+  const auto crossesRow = [&](int row) {
+    return row == box.top || row == box.bottom ||
+           std::find(box.dividerRows.begin(), box.dividerRows.end(), row) != box.dividerRows.end();
+  };
+  for (const BoxColumnDivider& divider : box.dividerColumns) {
+    for (int row = divider.fromRow; row <= divider.toRow; ++row) {
+      uint8_t ch = cp437::kBoxVertical;
+      if (crossesRow(row)) {
+        const bool up = row > divider.fromRow, down = row < divider.toRow;
+        ch = up && down ? cp437::kBoxCross : down ? cp437::kBoxTeeDown : cp437::kBoxTeeUp;
+      }
+      at(row, divider.col, ch);
+    }
+  }
+}
+
+void OpenWindow::drawBlockFrame(const BlockFrameItem& frame) {
+  const int inner = frame.right - frame.left - 1;
+  fill(frame.top, frame.left + 1, 1, inner, cp437::kUpperHalfBlock, frame.attr);
+  fill(frame.bottom, frame.left + 1, 1, inner, cp437::kLowerHalfBlock, frame.attr);
+  fill(frame.top, frame.left, frame.bottom - frame.top + 1, 1, cp437::kFullBlock, frame.attr);
+  fill(frame.top, frame.right, frame.bottom - frame.top + 1, 1, cp437::kFullBlock, frame.attr);
+}
+
+void OpenWindow::drawShadow(const ShadowItem& shadow) {
+  const int col = shadow.right + 1;
+  fill(shadow.top, col, 1, 1, cp437::kLowerHalfBlock, shadow.attr);
+  fill(shadow.top + 1, col, shadow.bottom - shadow.top, 1, cp437::kFullBlock, shadow.attr);
+  fill(shadow.bottom + 1, shadow.left + 1, 1, shadow.right - shadow.left + 1, cp437::kUpperHalfBlock, shadow.attr);
 }
 
 void OpenWindow::paint() {
@@ -105,6 +140,8 @@ void OpenWindow::paint() {
   fill(1, 1, height_, width_, ' ', layout_.baseColour);
   for (const FillItem& item : layout_.fills) fill(item.row, item.col, item.height, item.width, item.ch, item.attr);
   for (const BoxItem& box : layout_.boxes) drawBox(box);
+  for (const BlockFrameItem& frame : layout_.blockFrames) drawBlockFrame(frame);
+  for (const ShadowItem& shadow : layout_.shadows) drawShadow(shadow);
   if (menu_) {
     menu_->draw(core_->screen(), top_, left_, width_);
   }

@@ -70,6 +70,8 @@ class OpenWindow final : public Window {
   void fill(int row, int col, int height, int width, uint8_t ch, Attr attr);
   void paint();
   void drawBox(const BoxItem& box);
+  void drawBlockFrame(const BlockFrameItem& frame);
+  void drawShadow(const ShadowItem& shadow);
   void drawField(int index);
   void showVariable(int index);
 

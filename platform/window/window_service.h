@@ -20,6 +20,7 @@
 #include "platform/values/fixed_text.h"
 #include "platform/values/packed_amount.h"
 #include "platform/values/picture.h"
+#include "platform/display/colours.h"
 #include "platform/display/keys.h"
 #include "platform/display/screen.h"
 
@@ -90,7 +91,35 @@ struct FillItem {  // a rectangle of one character: bands, blocks, lines
   Attr attr;
 };
 
-struct BoxItem {  // a single-line box from (top, left) to (bottom, right)
+// A vertical line inside a box, from `fromRow` to `toRow`; where it meets
+// the box's edges or a divider row it joins them (┬ ┴ ┼).
+struct BoxColumnDivider {
+  int col, fromRow, toRow;
+};
+
+// A single-line box from (top, left) to (bottom, right), with optional
+// divider rows across it (├───┤) and divider columns; every junction is
+// drawn with its box character.
+struct BoxItem {
+  int top, left, bottom, right;
+  Attr attr;
+  std::vector<int> dividerRows = {};
+  std::vector<BoxColumnDivider> dividerColumns = {};
+};
+
+// The shadow of the rectangle (top, left)-(bottom, right), cast to the right
+// and below: a lower half block at (top, right + 1), full blocks in column
+// right + 1 from top + 1 to bottom, upper half blocks on row bottom + 1 from
+// column left + 1 to right + 1.
+struct ShadowItem {
+  int top, left, bottom, right;
+  Attr attr;
+};
+
+// A frame of block characters around (top, left)-(bottom, right): the top
+// row a full block, upper half blocks and a full block; the sides full
+// blocks; the bottom row a full block, lower half blocks and a full block.
+struct BlockFrameItem {
   int top, left, bottom, right;
   Attr attr;
 };
@@ -172,8 +201,10 @@ struct WindowLayout {
   int top = 1, left = 1;        // where a smaller window that is not centred stands
   Attr baseColour = 0x07;
   std::vector<FillItem> fills;  // drawn first, in order
-  std::vector<BoxItem> boxes;
-  std::vector<TextItem> texts;  // drawn after fills and boxes
+  std::vector<BoxItem> boxes;   // then boxes, block frames and shadows
+  std::vector<BlockFrameItem> blockFrames;
+  std::vector<ShadowItem> shadows;
+  std::vector<TextItem> texts;  // drawn after them
   std::vector<FieldDeclaration> fields;
   std::optional<MenuBarLayout> menuBar;
 };

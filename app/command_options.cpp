@@ -1,0 +1,90 @@
+// Reading the options of a subcommand, and its dates.
+#include "app/command_options.h"
+
+#include <charconv>
+
+#include "platform/values/day_number.h"
+
+namespace tk {
+namespace {
+
+bool listed(std::initializer_list<std::string_view> names, std::string_view name) {
+  for (std::string_view known : names)
+    if (known == name) return true;
+  return false;
+}
+
+// The whole of `text` as a number of at most `maxDigits` digits.
+std::optional<int> number(std::string_view text, size_t minDigits, size_t maxDigits) {
+  if (text.size() < minDigits || text.size() > maxDigits) return std::nullopt;
+  int value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
+}  // namespace
+
+Result<CommandOptions> CommandOptions::parse(const std::vector<std::string>& arguments,
+                                             std::initializer_list<std::string_view> withValue,
+                                             std::initializer_list<std::string_view> flags) {
+  CommandOptions options;
+  for (size_t i = 0; i < arguments.size(); ++i) {
+    const std::string& word = arguments[i];
+    if (word.rfind("--", 0) != 0 || word == "--") {
+      options.positional_.push_back(word);
+      continue;
+    }
+    const size_t equals = word.find('=');
+    const std::string name = word.substr(0, equals);
+    if (listed(flags, name) && equals == std::string::npos) {
+      if (!options.flags_.insert(name).second) return Error{0, name + " is given twice"};
+      continue;
+    }
+    if (!listed(withValue, name)) return Error{0, "unknown option: " + name};
+    std::string value;
+    if (equals != std::string::npos) {
+      value = word.substr(equals + 1);
+    } else if (i + 1 < arguments.size()) {
+      value = arguments[++i];
+    } else {
+      return Error{0, name + " needs a value"};
+    }
+    if (value.empty()) return Error{0, name + " needs a value"};
+    if (!options.values_.emplace(name, value).second) return Error{0, name + " is given twice"};
+  }
+  return options;
+}
+
+std::optional<std::string> CommandOptions::value(std::string_view name) const {
+  const auto found = values_.find(name);
+  if (found == values_.end()) return std::nullopt;
+  return found->second;
+}
+
+bool CommandOptions::flag(std::string_view name) const { return flags_.find(name) != flags_.end(); }
+
+std::optional<int32_t> commandLineDate(std::string_view text, int currentYear) {
+  std::optional<int> year, month, day;
+  if (text.size() == 10 && text[4] == '-' && text[7] == '-') {
+    year = number(text.substr(0, 4), 4, 4);
+    month = number(text.substr(5, 2), 2, 2);
+    day = number(text.substr(8, 2), 2, 2);
+  } else {
+    const size_t first = text.find('/');
+    const size_t second = first == std::string_view::npos ? first : text.find('/', first + 1);
+    if (second == std::string_view::npos) return std::nullopt;
+    month = number(text.substr(0, first), 1, 2);
+    day = number(text.substr(first + 1, second - first - 1), 1, 2);
+    const std::string_view yearText = text.substr(second + 1);
+    year = number(yearText, 2, 4);
+    if (!year || yearText.size() == 3) return std::nullopt;
+    if (yearText.size() == 2) year = static_cast<int>(fullYear(*year, currentYear));
+  }
+  if (!year || !month || !day) return std::nullopt;
+  if (*year < 1801 || *year > 2099 || *month < 1 || *month > 12) return std::nullopt;
+  if (*day < 1 || *day > daysInMonth(*year, *month)) return std::nullopt;
+  return dayNumberFromDate(CalendarDate{*year, *month, *day});
+}
+
+}  // namespace tk

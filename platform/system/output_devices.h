@@ -1,0 +1,65 @@
+// Output devices: the printer ports LPT1 to LPT4 and the serial ports COM1
+// to COM4, and files, each written as an OutputSink.
+//
+// Settings (environment): TALLYKEEPER_LPT1 ... TALLYKEEPER_LPT4 hold either a
+// device path (/dev/usb/lp0) or "|command args", split on blanks and
+// started without a shell, the output written into its standard input, one
+// job per sink; LPT1 defaults to "|lp" when lp is on the PATH.
+// TALLYKEEPER_COM1 ... TALLYKEEPER_COM4 hold a serial device path, opened
+// without becoming the controlling terminal and with output processing off.
+// Writing never hangs and never kills the program: SIGPIPE is ignored, a
+// device that takes nothing for 30 s is given up.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/result.h"
+
+namespace tk {
+
+struct Port {
+  enum class Kind { Printer, Serial };
+  Kind kind;
+  int number;  // 1 to 4
+  std::string name() const;  // "LPT1" ... "COM4"
+  friend bool operator==(const Port&, const Port&) = default;
+};
+
+// Exactly the words LPT1 to LPT4 and COM1 to COM4, in any letter case,
+// trailing blanks ignored; any other text names no port ("LPT1.TXT" and
+// "LPTnotes" are file names).
+std::optional<Port> portNamed(std::string_view name);
+
+// Where output goes. After a failed write the sink takes nothing more and
+// finish() reports that failure; finish() also reports a print command that
+// exited other than 0. A sink not finished is finished when destroyed,
+// without report.
+class OutputSink {
+ public:
+  virtual ~OutputSink() = default;
+  virtual Status write(std::string_view bytes) = 0;
+  virtual Status finish() = 0;
+};
+
+class OutputDevices {
+ public:
+  virtual ~OutputDevices() = default;
+  // A printer port is not ready when it has no setting, its command is not
+  // on the PATH, its device does not open for writing without blocking, or
+  // a parallel printer reports an error, no paper or not selected.
+  virtual bool printerReady(const Port& port) = 0;
+  // Opens a port for one job; an Error (with a file code) when it cannot.
+  virtual Result<std::unique_ptr<OutputSink>> openPort(const Port& port) = 0;
+  // Creates a file, or empties an existing one, for writing (mode 0600).
+  // Refused with the file code of the cause (2, 3, 5, 45 ...); a directory
+  // or anything but a regular file is refused with 5.
+  virtual Result<std::unique_ptr<OutputSink>> createFile(const std::string& path) = 0;
+};
+
+// The devices of the system, configured from the environment.
+std::unique_ptr<OutputDevices> makeSystemOutputDevices();
+
+}  // namespace tk
