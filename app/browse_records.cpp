@@ -28,22 +28,22 @@ class ExpenseListSource final : public ListSource {
     return readAndPosition(file_.previous());
   }
   std::optional<Position> next(Position from) override {
-    if (file_.readAt(from) != 0) return std::nullopt;
+    if (file_.readAt(from) != FileCode::None) return std::nullopt;
     return readAndPosition(file_.next());
   }
   std::optional<Position> previous(Position from) override {
-    if (file_.readAt(from) != 0) return std::nullopt;
+    if (file_.readAt(from) != FileCode::None) return std::nullopt;
     return readAndPosition(file_.previous());
   }
   std::string line(Position at) override {
-    if (file_.readAt(at) != 0) return std::string();
+    if (file_.readAt(at) != FileCode::None) return std::string();
     return BrowseLine(file_.record);
   }
   void highlighted(Position at) override { file_.readAt(at); }
 
  private:
-  std::optional<Position> readAndPosition(int code) {
-    if (code != 0) return std::nullopt;
+  std::optional<Position> readAndPosition(FileCode code) {
+    if (code != FileCode::None) return std::nullopt;
     return file_.position();
   }
   ExpenseFile& file_;

@@ -217,25 +217,23 @@ bool EntryModes::write() {
   ExpenseFile& file = session_.expenses;
   switch (state_.EntryMode) {
     case kAdd:
-      if (file.add() != 0) return reportFailure("The record could not be added.");
+      if (file.add() != FileCode::None) return reportFailure("The record could not be added.");
       state_.NextStep = 11;
       return true;
     case kChange:
-      if (file.put() != 0) return reportFailure("The record could not be changed.");
+      if (file.put() != FileCode::None) return reportFailure("The record could not be changed.");
       state_.NextStep = 12;
       return true;
     case kDelete: {
-      if (file.deleteRecord() != 0) return reportFailure("The record could not be deleted.");
+      if (file.deleteRecord() != FileCode::None) return reportFailure("The record could not be deleted.");
       file.close();
-      int packed = file.open(kAccessExclusive);
-      if (packed == 0) packed = file.pack();
-      const int code = file.errorCode();
-      const std::string text(file.errorText());
+      FileCode packed = file.open(kAccessExclusive);
+      if (packed == FileCode::None) packed = file.pack();
       file.close();
       OpenDataFile(session_);  // shared again, in any case
-      if (packed != 0) {
+      if (packed != FileCode::None) {
         session_.messageText.set("The record was deleted, but the data file", "could not be packed.",
-                                 "Code: " + std::to_string(code) + " " + text);
+                                 quoteAsCode(packed));
         ShowMessage(session_.windows, session_.messageText);
         state_.NextStep = 15;
         return true;
@@ -250,8 +248,7 @@ bool EntryModes::write() {
 
 bool EntryModes::reportFailure(const char* what) {
   ExpenseFile& file = session_.expenses;
-  session_.messageText.set(what, "Code: " + std::to_string(file.errorCode()) + " " + std::string(file.errorText()),
-                           "Nothing was written; the form is kept.");
+  session_.messageText.set(what, quoteAsCode(file.errorCode()), "Nothing was written; the form is kept.");
   ShowMessage(session_.windows, session_.messageText);
   state_.ReadyFlag = ' ';
   return false;

@@ -18,6 +18,7 @@
 #include <string>
 
 #include "platform/storage/indexed_file.h"
+#include "platform/values/file_code.h"
 #include "platform/values/fixed_text.h"
 #include "platform/values/packed_amount.h"
 
@@ -68,8 +69,9 @@ void encodeRecord(const OptionRecord& record, std::span<uint8_t> image);
 void decodeRecord(std::span<const uint8_t> image, OptionRecord& record);
 
 // A declared file with its typed record buffer. Every operation is the
-// service's (see indexed_file.h for codes); reads decode the image into
-// `record` on success, add and put encode `record` first.
+// service's (see indexed_file.h for what each code means) and answers a
+// FileCode, FileCode::None on success; reads decode the image into `record`
+// on success, add and put encode `record` first.
 template <class Record, class Key>
 class RecordFile {
  public:
@@ -77,49 +79,50 @@ class RecordFile {
 
   Record record;  // the record buffer
 
-  int open(uint8_t access) { return file_.open(access); }
-  int create() { return file_.create(); }
+  FileCode open(uint8_t access) { return code(file_.open(access)); }
+  FileCode create() { return code(file_.create()); }
   void close() { file_.close(); }
-  int remove() { return file_.remove(); }
-  int buildKeys() { return file_.buildKeys(); }
-  int pack() { return file_.pack(); }
-  int add() {
+  FileCode remove() { return code(file_.remove()); }
+  FileCode buildKeys() { return code(file_.buildKeys()); }
+  FileCode pack() { return code(file_.pack()); }
+  FileCode add() {
     encodeRecord(record, file_.record());
-    return file_.add();
+    return code(file_.add());
   }
-  int put() {
+  FileCode put() {
     encodeRecord(record, file_.record());
-    return file_.put();
+    return code(file_.put());
   }
-  int deleteRecord() { return file_.deleteRecord(); }
+  FileCode deleteRecord() { return code(file_.deleteRecord()); }
   int32_t records() { return file_.records(); }
-  int setToKeyStart(Key key) { return file_.setToKeyStart(static_cast<size_t>(key)); }
-  int setToKeyEnd(Key key) { return file_.setToKeyEnd(static_cast<size_t>(key)); }
-  int setToPhysicalStart() { return file_.setToPhysicalStart(); }
-  int setToPhysicalEnd() { return file_.setToPhysicalEnd(); }
-  int next() { return decoded(file_.next()); }
-  int previous() { return decoded(file_.previous()); }
+  FileCode setToKeyStart(Key key) { return code(file_.setToKeyStart(static_cast<size_t>(key))); }
+  FileCode setToKeyEnd(Key key) { return code(file_.setToKeyEnd(static_cast<size_t>(key))); }
+  FileCode setToPhysicalStart() { return code(file_.setToPhysicalStart()); }
+  FileCode setToPhysicalEnd() { return code(file_.setToPhysicalEnd()); }
+  FileCode next() { return decoded(file_.next()); }
+  FileCode previous() { return decoded(file_.previous()); }
   bool endOfFile() { return file_.endOfFile(); }
   Bookmark position() const { return file_.position(); }
-  int readAt(Bookmark bookmark) { return decoded(file_.readAt(bookmark)); }
+  FileCode readAt(Bookmark bookmark) { return decoded(file_.readAt(bookmark)); }
   // The last record in the key's order, read into the buffer (33 when empty).
-  int readLast(Key key) {
-    const int code = setToKeyEnd(key);
-    return code == kNoError ? previous() : code;
+  FileCode readLast(Key key) {
+    const FileCode atEnd = setToKeyEnd(key);
+    return atEnd == FileCode::None ? previous() : atEnd;
   }
 
   bool isOpen() const { return file_.isOpen(); }
   std::string name() const { return file_.name(); }
-  int errorCode() const { return file_.errorCode(); }
+  FileCode errorCode() const { return code(file_.errorCode()); }
   std::string_view errorText() const { return file_.errorText(); }
   const std::string& failedFileName() const { return file_.failedFileName(); }
 
   IndexedFile& file() { return file_; }
 
  private:
-  int decoded(int code) {
-    if (code == kNoError) decodeRecord(file_.record(), record);
-    return code;
+  static FileCode code(int number) { return static_cast<FileCode>(number); }
+  FileCode decoded(int number) {
+    if (number == kNoError) decodeRecord(file_.record(), record);
+    return code(number);
   }
 
   IndexedFile file_;

@@ -7,29 +7,29 @@
 
 namespace tk {
 FileErrorReport lastFileError(ExpenseFile& file) {
-  return FileErrorReport{file.errorCode(), std::string(file.errorText()), file.failedFileName()};
+  return FileErrorReport{codeNumber(file.errorCode()), std::string(file.errorText()), file.failedFileName()};
 }
 
 void OpenDataFile(Session& session) {
   ExpenseFile& file = session.expenses;
   MessageText& message = session.messageText;
 
-  int code = file.open(kAccessShared);
-  if (code == 0 || code == 52) return;
+  FileCode code = file.open(kAccessShared);
+  if (code == FileCode::None || code == FileCode::FileAlreadyOpen) return;
 
-  if (code == 2) {
-    if (file.create() == 0) code = file.open(kAccessShared);
-    if (code == 0) return;
+  if (code == FileCode::FileNotFound) {
+    if (file.create() == FileCode::None) code = file.open(kAccessShared);
+    if (code == FileCode::None) return;
     code = file.errorCode();
   }
 
-  if (code == 46) {
+  if (code == FileCode::KeyFileMustBeRebuilt) {
     message.line1 = file.name() + " Key file is invalid";
     message.line3 = "Press OK to rebuild keyfile";
     ShowMessage(session.windows, message);
-    const int exclusive = file.open(kAccessExclusive);
-    if (exclusive == 0 || exclusive == 46) file.buildKeys();
-    if (file.errorCode() != 0) {
+    const FileCode exclusive = file.open(kAccessExclusive);
+    if (exclusive == FileCode::None || exclusive == FileCode::KeyFileMustBeRebuilt) file.buildKeys();
+    if (file.errorCode() != FileCode::None) {
       message.line1 = file.name() + " The file cannot be repaired";
       message.line2 = "while other stations are using it";
       message.line3 = "Press OK to return to DOS";
@@ -37,13 +37,13 @@ void OpenDataFile(Session& session) {
       EndProgram(session, kExitKeysCannotBeRebuilt);
     }
     file.close();
-    if (file.open(kAccessShared) == 0) return;
+    if (file.open(kAccessShared) == FileCode::None) return;
     code = file.errorCode();
   }
 
-  if (code == 47) {
+  if (code == FileCode::InvalidRecordDeclaration) {
     message.line1 = "Error accessing: " + file.name();
-    message.line2 = "Code: " + std::to_string(code) + " " + std::string(file.errorText());
+    message.line2 = quoteAsCode(code);
     message.line3 = "Press OK to return to DOS";
     ShowMessage(session.windows, message);
     EndProgram(session, kExitInvalidDeclaration);

@@ -2,6 +2,7 @@
 #include "platform/values/file_code.h"
 
 #include <cerrno>
+#include <ostream>
 
 namespace tk {
 
@@ -28,6 +29,18 @@ std::string_view fileCodeText(FileCode code) {
     case FileCode::SharingViolation: return "Sharing Violation";
   }
   return "Unknown Error";
+}
+
+std::string quoteAsCode(FileCode code) {
+  return "Code: " + std::to_string(codeNumber(code)) + " " + std::string(fileCodeText(code));
+}
+
+std::string quoteAsError(FileCode code) {
+  return "Error: " + std::to_string(codeNumber(code)) + " - " + std::string(fileCodeText(code));
+}
+
+std::ostream& operator<<(std::ostream& out, FileCode code) {
+  return out << codeNumber(code) << " (" << fileCodeText(code) << ")";
 }
 
 FileCode fileCodeOfErrno(int error) {

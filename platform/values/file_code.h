@@ -4,6 +4,8 @@
 // Be Rebuilt", "Error: 2 - File Not Found"). Callers compare codes by name.
 #pragma once
 
+#include <iosfwd>
+#include <string>
 #include <string_view>
 
 #include "platform/result.h"
@@ -42,6 +44,14 @@ std::string_view fileCodeText(FileCode code);
 // EMFILE and ENFILE 4, EACCES, EPERM, EISDIR and EROFS 5, ENOSPC and EDQUOT
 // 39, ENAMETOOLONG 45; anything else 5.
 FileCode fileCodeOfErrno(int error);
+
+// The two ways messages quote a file code: "Code: 46 Key File Must Be
+// Rebuilt" and "Error: 2 - File Not Found".
+std::string quoteAsCode(FileCode code);
+std::string quoteAsError(FileCode code);
+
+// Writes the code as "46 (Key File Must Be Rebuilt)", for test reports.
+std::ostream& operator<<(std::ostream& out, FileCode code);
 
 // An Error carrying a file code: its number and its text.
 inline Error fileError(FileCode code) { return Error{codeNumber(code), std::string(fileCodeText(code))}; }

@@ -28,7 +28,7 @@ std::string line(const char* date, const char* time, const char* category, const
 // The record now current in the file gets `cents`, through a put.
 void markCurrent(AppSession& app, int64_t cents) {
   app.expenses.record.Amount = PackedAmount::fromCents(cents).value();
-  ASSERT_EQ(app.expenses.put(), 0) << app.expenses.errorText();
+  ASSERT_EQ(app.expenses.put(), FileCode::None) << app.expenses.errorText();
 }
 
 TEST(BrowseRecords, ListsEveryRecordInDateTimeCategoryDescriptionOrder) {
@@ -129,8 +129,8 @@ TEST(BrowseRecords, KeysAndMouseMoveTheHighlight) {
       EXPECT_EQ(after[i].Amount.cents(), static_cast<int>(i) == c.picked ? 99999 : 100 + static_cast<int>(i)) << i;
     }
     // The picked record gets its amount back for the next row.
-    ASSERT_EQ(app.expenses.setToKeyStart(TallysKey::TKK1), 0);
-    for (int i = 0; i <= c.picked; ++i) ASSERT_EQ(app.expenses.next(), 0);
+    ASSERT_EQ(app.expenses.setToKeyStart(TallysKey::TKK1), FileCode::None);
+    for (int i = 0; i <= c.picked; ++i) ASSERT_EQ(app.expenses.next(), FileCode::None);
     markCurrent(app, expected.Amount.cents());
   }
 }

@@ -284,8 +284,8 @@ TEST(ChangeRecord, KeepsWhatTheFormCannotShowInFieldsLeftAlone) {
 TEST(DeleteRecord, EnterDeletesThePickedRecordAndPacksTheFile) {
   AppSession app;
   for (int i = 0; i < 150; ++i) app.add(expense(kToday, timeOf(6, 0, 0) + i * 100, "Old", "Entry", 100 + i));
-  ASSERT_EQ(app.expenses.setToKeyStart(TallysKey::TKK1), 0);
-  while (app.expenses.next() == 0) ASSERT_EQ(app.expenses.deleteRecord(), 0);
+  ASSERT_EQ(app.expenses.setToKeyStart(TallysKey::TKK1), FileCode::None);
+  while (app.expenses.next() == FileCode::None) ASSERT_EQ(app.expenses.deleteRecord(), FileCode::None);
   app.add({otherBread(), bread(), petrol()});
   const auto sizeBefore = std::filesystem::file_size(app.ledgerFile("TALLYS.DAT"));
 

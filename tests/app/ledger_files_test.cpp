@@ -93,52 +93,52 @@ class LedgerFilesTest : public ::testing::Test {
 TEST_F(LedgerFilesTest, ExpenseFileReadsAndWritesThroughItsRecordBuffer) {
   ExpenseFile tallys(folder_);
   EXPECT_EQ(tallys.name(), "TALLYS");
-  EXPECT_EQ(tallys.open(kAccessShared), kFileNotFound);
-  ASSERT_EQ(tallys.create(), kNoError);
-  ASSERT_EQ(tallys.open(kAccessShared), kNoError);
+  EXPECT_EQ(tallys.open(kAccessShared), FileCode::FileNotFound);
+  ASSERT_EQ(tallys.create(), FileCode::None);
+  ASSERT_EQ(tallys.open(kAccessShared), FileCode::None);
   EXPECT_EQ(tallys.name(), "TALLYS.DAT");
   for (const auto& record : {expense(70500, 2, "food", "Lunch", 1250), expense(70400, 5, "Rent", "Flat", 50000),
                              expense(70450, 9, "Food", "Apples", 300)}) {
     tallys.record = record;
-    ASSERT_EQ(tallys.add(), kNoError);
+    ASSERT_EQ(tallys.add(), FileCode::None);
   }
   tallys.record = expense(70500, 2, "FOOD", "lunch", 1);
-  EXPECT_EQ(tallys.add(), kCreatesDuplicateKey);
+  EXPECT_EQ(tallys.add(), FileCode::CreatesDuplicateKey);
   EXPECT_EQ(tallys.records(), 3);
 
-  ASSERT_EQ(tallys.setToKeyStart(TallysKey::TKK2), kNoError);
+  ASSERT_EQ(tallys.setToKeyStart(TallysKey::TKK2), FileCode::None);
   std::vector<std::string> seen;
-  while (tallys.next() == kNoError) seen.emplace_back(tallys.record.Description.trimmed());
+  while (tallys.next() == FileCode::None) seen.emplace_back(tallys.record.Description.trimmed());
   EXPECT_EQ(seen, (std::vector<std::string>{"Apples", "Lunch", "Flat"}));
 
-  ASSERT_EQ(tallys.readLast(TallysKey::TKK1), kNoError);
+  ASSERT_EQ(tallys.readLast(TallysKey::TKK1), FileCode::None);
   EXPECT_EQ(tallys.record, expense(70500, 2, "food", "Lunch", 1250));
   tallys.record.Amount = PackedAmount::fromCents(999).value();
-  ASSERT_EQ(tallys.put(), kNoError);
+  ASSERT_EQ(tallys.put(), FileCode::None);
   const Bookmark changed = tallys.position();
   tallys.record.clear();
-  ASSERT_EQ(tallys.readAt(changed), kNoError);
+  ASSERT_EQ(tallys.readAt(changed), FileCode::None);
   EXPECT_EQ(tallys.record.Amount.cents(), 999);
   tallys.close();
 }
 
 TEST_F(LedgerFilesTest, OptionFileLivesForOneScreen) {
   OptionFile overpass(folder_);
-  ASSERT_EQ(overpass.create(), kNoError);
-  ASSERT_EQ(overpass.open(kAccessShared), kNoError);
+  ASSERT_EQ(overpass.create(), FileCode::None);
+  ASSERT_EQ(overpass.open(kAccessShared), FileCode::None);
   overpass.record.clear();
   overpass.record.OP_CATG = "Food";
-  ASSERT_EQ(overpass.add(), kNoError);
+  ASSERT_EQ(overpass.add(), FileCode::None);
   overpass.record.FromDate = 70000;
   overpass.record.ToDate = 71000;
-  ASSERT_EQ(overpass.put(), kNoError);
-  ASSERT_EQ(overpass.setToPhysicalStart(), kNoError);
+  ASSERT_EQ(overpass.put(), FileCode::None);
+  ASSERT_EQ(overpass.setToPhysicalStart(), FileCode::None);
   overpass.record.clear();
-  ASSERT_EQ(overpass.next(), kNoError);
+  ASSERT_EQ(overpass.next(), FileCode::None);
   EXPECT_EQ(overpass.record.ToDate, 71000);
   EXPECT_EQ(overpass.record.OP_CATG, "Food");
   overpass.close();
-  ASSERT_EQ(overpass.remove(), kNoError);
+  ASSERT_EQ(overpass.remove(), FileCode::None);
   EXPECT_FALSE(std::filesystem::exists(folder_ + "/OVERPASS.DAT"));
 }
 

@@ -115,19 +115,19 @@ const Shot& AppSession::shot(size_t index) const {
 namespace {
 void openOrCreate(ExpenseFile& file) {
   if (file.isOpen()) return;
-  int code = file.open(0x22);
-  if (code == 2) {
-    ASSERT_EQ(file.create(), 0) << file.errorText();
+  FileCode code = file.open(0x22);
+  if (code == FileCode::FileNotFound) {
+    ASSERT_EQ(file.create(), FileCode::None) << file.errorText();
     code = file.open(0x22);
   }
-  ASSERT_EQ(code, 0) << file.errorText();
+  ASSERT_EQ(code, FileCode::None) << file.errorText();
 }
 }  // namespace
 
 void AppSession::add(const ExpenseRecord& record) {
   openOrCreate(expenses);
   expenses.record = record;
-  ASSERT_EQ(expenses.add(), 0) << expenses.errorText();
+  ASSERT_EQ(expenses.add(), FileCode::None) << expenses.errorText();
 }
 
 void AppSession::add(const std::vector<ExpenseRecord>& records) {
@@ -137,10 +137,10 @@ void AppSession::add(const std::vector<ExpenseRecord>& records) {
 std::vector<ExpenseRecord> AppSession::inOrder(TallysKey key) {
   std::vector<ExpenseRecord> records;
   openOrCreate(expenses);
-  EXPECT_EQ(expenses.setToKeyStart(key), 0) << expenses.errorText();
-  int code = 0;
-  while ((code = expenses.next()) == 0) records.push_back(expenses.record);
-  EXPECT_EQ(code, 33) << expenses.errorText();
+  EXPECT_EQ(expenses.setToKeyStart(key), FileCode::None) << expenses.errorText();
+  FileCode code = FileCode::None;
+  while ((code = expenses.next()) == FileCode::None) records.push_back(expenses.record);
+  EXPECT_EQ(code, FileCode::RecordNotAvailable) << expenses.errorText();
   return records;
 }
 
