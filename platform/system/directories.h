@@ -3,7 +3,6 @@
 // changes the process's current directory.
 #pragma once
 
-#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -42,14 +41,5 @@ std::unique_ptr<Directories> makeSystemDirectories();
 // match within each part, a name without a dot has an empty extension (so
 // "*.*" matches every name), letter case is ignored.
 bool maskMatches(std::string_view mask, std::string_view name);
-
-// What makes two names one file: its device and inode.
-struct FileIdentity {
-  uint64_t device = 0;
-  uint64_t inode = 0;
-  friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
-};
-// The identity of an existing file (links followed), or nothing.
-std::optional<FileIdentity> fileIdentity(const std::string& path);
 
 }  // namespace tk

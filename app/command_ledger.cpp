@@ -1,0 +1,59 @@
+// Opening the ledger for a subcommand.
+#include "app/command_ledger.h"
+
+#include "app/command_line.h"
+#include "app/open_data_file.h"
+#include "app/owner_identifier.h"
+#include "platform/storage/cipher_vfs.h"
+
+namespace tk {
+namespace {
+
+CommandRefusal refusal(int exitCode, std::string reason) { return CommandRefusal{exitCode, std::move(reason)}; }
+
+CommandRefusal cannotOpen(ExpenseFile& file, FileCode code) {
+  if (code == FileCode::InvalidRecordDeclaration) {
+    return refusal(kExitInvalidDeclaration, "Error accessing: " + file.name() + " " + quoteAsCode(code));
+  }
+  return refusal(kExitRefused, file.name() + " could not be opened: " + quoteAsCode(code));
+}
+
+}  // namespace
+
+std::optional<CommandRefusal> openLedgerForCommand(ExpenseFile& file, LedgerUse use,
+                                                   const std::optional<std::string>& ownerFile) {
+  if (const Status started = initialiseCipherStorage(); !started) return refusal(kExitRefused, started.error().text);
+  if (const Status owner = obtainOwnerIdentifier(ownerFile); !owner) return refusal(kExitRefused, owner.error().text);
+
+  if (use == LedgerUse::Read) {
+    const FileCode code = file.open(kAccessReader);
+    if (code == FileCode::None) return std::nullopt;
+    if (code == FileCode::FileNotFound) return refusal(kExitRefused, "No ledger in this folder");
+    if (code == FileCode::KeyFileMustBeRebuilt) {
+      file.close();
+      return refusal(kExitKeysCannotBeRebuilt,
+                     file.name() + " Key file is invalid; start the program in this folder to rebuild it");
+    }
+    return cannotOpen(file, code);
+  }
+
+  FileCode code = file.open(kAccessShared);
+  if (code == FileCode::FileNotFound) {
+    code = file.create();
+    if (code == FileCode::None) code = file.open(kAccessShared);
+  }
+  if (code == FileCode::KeyFileMustBeRebuilt) {
+    code = file.open(kAccessExclusive);
+    if (code == FileCode::None || code == FileCode::KeyFileMustBeRebuilt) code = file.buildKeys();
+    if (code != FileCode::None) {
+      file.close();
+      return refusal(kExitKeysCannotBeRebuilt, file.name() + " The file cannot be repaired: " + quoteAsCode(code));
+    }
+    file.close();
+    code = file.open(kAccessShared);
+  }
+  if (code == FileCode::None) return std::nullopt;
+  return cannotOpen(file, code);
+}
+
+}  // namespace tk

@@ -1,0 +1,32 @@
+// Opening the ledger of the current folder for a subcommand (report, import,
+// export): the cipher storage, the owner identifier (--owner-file, the
+// environment, or the prompt), and the expense file with the access the
+// command needs. A refusal carries the exit code and the reason, one line
+// for standard error; nothing is shown on the screen.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "app/ledger_files.h"
+
+namespace tk {
+
+enum class LedgerUse {
+  Read,   // read only, others may read and write; a missing ledger is refused
+  Write,  // read and write, others denied writing; a missing ledger is created
+};
+
+struct CommandRefusal {
+  int exitCode;
+  std::string reason;
+};
+
+// Opens `file` for `use`. Exit codes: 1 no owner identifier, no ledger (Read),
+// the ledger held by another program, any other failure; 46 the key files
+// must be rebuilt and cannot be (Read never rebuilds them); 47 the ledger
+// does not match its declaration (most often: another owner identifier).
+std::optional<CommandRefusal> openLedgerForCommand(ExpenseFile& file, LedgerUse use,
+                                                   const std::optional<std::string>& ownerFile);
+
+}  // namespace tk
