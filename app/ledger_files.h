@@ -79,26 +79,26 @@ class RecordFile {
 
   Record record;  // the record buffer
 
-  FileCode open(uint8_t access) { return code(file_.open(access)); }
-  FileCode create() { return code(file_.create()); }
+  FileCode open(uint8_t access) { return file_.open(access); }
+  FileCode create() { return file_.create(); }
   void close() { file_.close(); }
-  FileCode remove() { return code(file_.remove()); }
-  FileCode buildKeys() { return code(file_.buildKeys()); }
-  FileCode pack() { return code(file_.pack()); }
+  FileCode remove() { return file_.remove(); }
+  FileCode buildKeys() { return file_.buildKeys(); }
+  FileCode pack() { return file_.pack(); }
   FileCode add() {
     encodeRecord(record, file_.record());
-    return code(file_.add());
+    return file_.add();
   }
   FileCode put() {
     encodeRecord(record, file_.record());
-    return code(file_.put());
+    return file_.put();
   }
-  FileCode deleteRecord() { return code(file_.deleteRecord()); }
+  FileCode deleteRecord() { return file_.deleteRecord(); }
   int32_t records() { return file_.records(); }
-  FileCode setToKeyStart(Key key) { return code(file_.setToKeyStart(static_cast<size_t>(key))); }
-  FileCode setToKeyEnd(Key key) { return code(file_.setToKeyEnd(static_cast<size_t>(key))); }
-  FileCode setToPhysicalStart() { return code(file_.setToPhysicalStart()); }
-  FileCode setToPhysicalEnd() { return code(file_.setToPhysicalEnd()); }
+  FileCode setToKeyStart(Key key) { return file_.setToKeyStart(static_cast<size_t>(key)); }
+  FileCode setToKeyEnd(Key key) { return file_.setToKeyEnd(static_cast<size_t>(key)); }
+  FileCode setToPhysicalStart() { return file_.setToPhysicalStart(); }
+  FileCode setToPhysicalEnd() { return file_.setToPhysicalEnd(); }
   FileCode next() { return decoded(file_.next()); }
   FileCode previous() { return decoded(file_.previous()); }
   bool endOfFile() { return file_.endOfFile(); }
@@ -112,17 +112,16 @@ class RecordFile {
 
   bool isOpen() const { return file_.isOpen(); }
   std::string name() const { return file_.name(); }
-  FileCode errorCode() const { return code(file_.errorCode()); }
+  FileCode errorCode() const { return file_.errorCode(); }
   std::string_view errorText() const { return file_.errorText(); }
   const std::string& failedFileName() const { return file_.failedFileName(); }
 
   IndexedFile& file() { return file_; }
 
  private:
-  static FileCode code(int number) { return static_cast<FileCode>(number); }
-  FileCode decoded(int number) {
-    if (number == kNoError) decodeRecord(file_.record(), record);
-    return code(number);
+  FileCode decoded(FileCode code) {
+    if (code == FileCode::None) decodeRecord(file_.record(), record);
+    return code;
   }
 
   IndexedFile file_;

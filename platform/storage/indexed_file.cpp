@@ -3,6 +3,8 @@
 // key or physical order from a position kept as (key value, record number).
 #include "platform/storage/indexed_file.h"
 
+#include <sqlite3.h>
+
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,6 +13,10 @@
 #include <numeric>
 #include <optional>
 #include <utility>
+#include <vector>
+
+#include "platform/storage/database_connection.h"
+#include "platform/storage/key_encoding.h"
 
 namespace tk {
 
@@ -38,17 +44,17 @@ int primaryCode(int sqliteCode) { return sqliteCode & 0xFF; }
 int doneOrError(int stepResult) { return stepResult == SQLITE_DONE ? SQLITE_OK : stepResult; }
 
 // A code of SQLite while opening the data file, as the service's code.
-int openFailureCode(int sqliteCode) {
+FileCode openFailureCode(int sqliteCode) {
   switch (primaryCode(sqliteCode)) {
     case SQLITE_NOTADB:
-    case SQLITE_ERROR: return kInvalidRecordDeclaration;
+    case SQLITE_ERROR: return FileCode::InvalidRecordDeclaration;
     case SQLITE_CANTOPEN:
     case SQLITE_PERM:
     case SQLITE_AUTH:
-    case SQLITE_READONLY: return kAccessDenied;
+    case SQLITE_READONLY: return FileCode::AccessDenied;
     case SQLITE_BUSY:
-    case SQLITE_LOCKED: return kSharingViolation;
-    default: return kInvalidDataFile;
+    case SQLITE_LOCKED: return FileCode::SharingViolation;
+    default: return FileCode::InvalidDataFile;
   }
 }
 
@@ -76,11 +82,135 @@ std::string keyDescription(const FileDeclaration& declaration, size_t keyIndex) 
 
 }  // namespace
 
+class IndexedFile::Implementation {
+ public:
+  Implementation(FileDeclaration declaration, std::string folder);
+  ~Implementation();
+
+  FileCode open(uint8_t access);
+  FileCode create();
+  void close();
+  FileCode remove();
+  FileCode buildKeys();
+  FileCode pack();
+  FileCode addRecords(std::span<const uint8_t> images);
+  FileCode put();
+  FileCode deleteRecord();
+  int32_t records();
+  FileCode setToKeyStart(size_t keyNumber);
+  FileCode setToKeyEnd(size_t keyNumber);
+  FileCode setToPhysicalStart();
+  FileCode setToPhysicalEnd();
+  FileCode next();
+  FileCode previous();
+  bool endOfFile();
+  FileCode readAt(Bookmark bookmark);
+  std::string name() const;
+  bool isOpen() const { return connection_.isOpen(); }
+
+  FileDeclaration declaration_;
+  std::vector<uint8_t> buffer_;
+  int64_t current_ = 0;
+  FileCode errorCode_ = FileCode::None;
+  std::string failedFile_;
+
+ private:
+  struct Entry {
+    std::string value;  // key value; empty in physical order
+    int64_t recordNumber = 0;
+    std::string image;  // read with the entry, in the same transaction
+    bool found = false;  // false: the key names a record that is not there
+  };
+  enum class Bound { BeforeFirst, At, AfterLast };
+  struct KeyStatements {
+    Statement forward, backward;          // entries with their records
+    Statement forwardKeys, backwardKeys;  // the same ranges, entries only
+    Statement lookup, insert, erase, stamp;
+  };
+  class Transaction;
+
+  FileCode finish(FileCode code, std::string file = "");
+  FileCode dataFailure(int sqliteCode);
+  FileCode keyFailure(size_t keyIndex, int sqliteCode);
+  void recordKeyDamage();
+
+  FileCode openFiles(uint8_t access);
+  void closeFiles();
+  FileCode checkDataFile();
+  FileCode attachKeyFile(size_t keyIndex);
+  int createKeySchema(size_t keyIndex);
+  FileCode prepareStatements();
+  FileCode prepareKeyStatements();
+  void finalizeStatements();
+  FileCode rebuildKeyFiles();
+  FileCode writeNewKeyFiles();
+
+  FileCode writableCheck();
+  FileCode loadImage(int64_t recordNumber, bool& found);
+  FileCode isInKeyTwice(size_t keyIndex, const std::string& value, int64_t except, bool& taken);
+  FileCode checkUnique(std::span<const uint8_t> image, int64_t recordNumber);
+  FileCode insertNewRecord(std::span<const uint8_t> image, int64_t& number);
+  FileCode writeKeyEntries(std::span<const uint8_t> oldImage, std::span<const uint8_t> newImage, int64_t recordNumber);
+  FileCode stampGeneration(int64_t countChange);
+  FileCode commit(Transaction& transaction);
+
+  FileCode setOrder(size_t order, Bound bound);
+  FileCode step(bool forward);
+  FileCode fillReadAhead(bool forward);
+  void bindPosition(Statement& statement, bool forward);
+  FileCode blameForFailedRead(bool forward, int sqliteCode);
+  void placeAt(int64_t recordNumber, std::span<const uint8_t> image);
+  // The read-ahead: entries [readAheadNext_, readAheadEnd_) of readAhead_,
+  // whose strings keep their room from one filling to the next.
+  void dropReadAhead() { readAheadNext_ = readAheadEnd_ = 0; }
+  bool readAheadEmpty() const { return readAheadNext_ == readAheadEnd_; }
+  Entry& appendReadAhead();
+  bool loadImageTable();
+  void dropImageTable();
+
+  std::string dataPath() const;
+  std::string keyPath(size_t keyIndex) const;
+  static std::string schemaOf(size_t keyIndex);
+
+  std::string folder_;
+  std::vector<KeyEncoder> encoders_;
+  bool declarationUsable_;  // a declaration that fails checkDeclaration opens nothing (47)
+
+  SharingLock lock_;
+  DatabaseConnection connection_;
+  uint8_t access_ = 0;
+  bool keysUsable_ = false;
+  std::string brokenKeyFile_;  // the key file that made the keys unusable
+  bool keyDamageToRecord_ = false;
+  std::string identity_;
+  int64_t generation_ = 0;
+
+  Statement readImage_, insertRecord_, updateRecord_, eraseRecord_, takeFree_, addFree_, nextNumber_, count_,
+      stampData_, physicalForward_, physicalBackward_;
+  std::vector<uint8_t> image_;  // the image that loadImage read
+  std::vector<KeyStatements> keyStatements_;
+
+  size_t order_ = 0;  // 0 physical order, n key number n
+  Bound bound_ = Bound::BeforeFirst;
+  Entry at_;
+  std::vector<Entry> readAhead_;
+  size_t readAheadNext_ = 0;
+  size_t readAheadEnd_ = 0;
+  // For long readings in key order: every record's image by record number,
+  // read in one pass of the data file, so that a key's order does not cost
+  // a search of the data file per record. Dropped at every change.
+  std::vector<uint8_t> imageTable_;
+  std::vector<bool> imagePresent_;
+  bool imageTableLoaded_ = false;
+  bool readAheadForward_ = true;
+  size_t batch_ = 0;
+};
+
 // One write transaction over every attached file, rolled back unless
 // committed. Damage found in a key file meanwhile is recorded after it.
-class IndexedFile::Transaction {
+class IndexedFile::Implementation::Transaction {
  public:
-  explicit Transaction(IndexedFile& file) : file_(file), connection_(file.connection_) {}
+  explicit Transaction(Implementation& file) : file_(file), connection_(file.connection_) {}
   ~Transaction() {
     if (active_) connection_.exec("ROLLBACK");
     file_.recordKeyDamage();
@@ -100,15 +230,15 @@ class IndexedFile::Transaction {
   }
 
  private:
-  IndexedFile& file_;
+  Implementation& file_;
   DatabaseConnection& connection_;
   bool active_ = false;
 };
 
-IndexedFile::IndexedFile(FileDeclaration declaration, std::string folder)
+IndexedFile::Implementation::Implementation(FileDeclaration declaration, std::string folder)
     : declaration_(std::move(declaration)),
-      folder_(std::move(folder)),
       buffer_(declaration_.recordLength, 0),
+      folder_(std::move(folder)),
       declarationUsable_(checkDeclaration(declaration_).ok()) {
   if (!declarationUsable_) {
     declaration_.keys.clear();
@@ -117,47 +247,47 @@ IndexedFile::IndexedFile(FileDeclaration declaration, std::string folder)
   for (size_t k = 0; k < declaration_.keys.size(); ++k) encoders_.emplace_back(declaration_, k);
 }
 
-IndexedFile::~IndexedFile() { closeFiles(); }
+IndexedFile::Implementation::~Implementation() { closeFiles(); }
 
-std::string IndexedFile::dataPath() const { return folder_ + "/" + dataFileName(declaration_.label); }
+std::string IndexedFile::Implementation::dataPath() const { return folder_ + "/" + dataFileName(declaration_.label); }
 
-std::string IndexedFile::keyPath(size_t keyIndex) const {
+std::string IndexedFile::Implementation::keyPath(size_t keyIndex) const {
   return folder_ + "/" + keyFileName(declaration_.label, keyIndex + 1);
 }
 
-std::string IndexedFile::schemaOf(size_t keyIndex) { return std::string("k").append(std::to_string(keyIndex + 1)); }
+std::string IndexedFile::Implementation::schemaOf(size_t keyIndex) { return std::string("k").append(std::to_string(keyIndex + 1)); }
 
-std::string IndexedFile::name() const { return isOpen() ? dataFileName(declaration_.label) : declaration_.label; }
+std::string IndexedFile::Implementation::name() const { return isOpen() ? dataFileName(declaration_.label) : declaration_.label; }
 
-int IndexedFile::finish(int code, std::string file) {
+FileCode IndexedFile::Implementation::finish(FileCode code, std::string file) {
   errorCode_ = code;
-  failedFile_ = code == kNoError ? std::string() : std::move(file);
+  failedFile_ = code == FileCode::None ? std::string() : std::move(file);
   return code;
 }
 
-int IndexedFile::dataFailure(int sqliteCode) {
+FileCode IndexedFile::Implementation::dataFailure(int sqliteCode) {
   const int primary = primaryCode(sqliteCode);
-  const int code = primary == SQLITE_BUSY || primary == SQLITE_LOCKED ? kSharingViolation
-                   : primary == SQLITE_READONLY                      ? kAccessDenied
-                                                                     : kInvalidDataFile;
+  const FileCode code = primary == SQLITE_BUSY || primary == SQLITE_LOCKED ? FileCode::SharingViolation
+                   : primary == SQLITE_READONLY                      ? FileCode::AccessDenied
+                                                                     : FileCode::InvalidDataFile;
   return finish(code, dataFileName(declaration_.label));
 }
 
-int IndexedFile::keyFailure(size_t keyIndex, int sqliteCode) {
+FileCode IndexedFile::Implementation::keyFailure(size_t keyIndex, int sqliteCode) {
   const int primary = primaryCode(sqliteCode);
   const std::string file = keyFileName(declaration_.label, keyIndex + 1);
-  if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) return finish(kSharingViolation, file);
-  if (primary == SQLITE_READONLY) return finish(kAccessDenied, file);
+  if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) return finish(FileCode::SharingViolation, file);
+  if (primary == SQLITE_READONLY) return finish(FileCode::AccessDenied, file);
   keysUsable_ = false;
   brokenKeyFile_ = file;
   keyDamageToRecord_ = true;
   if (!connection_.inTransaction()) recordKeyDamage();
-  return finish(kKeyFileMustBeRebuilt, file);
+  return finish(FileCode::KeyFileMustBeRebuilt, file);
 }
 
 // A key file found damaged while the file is open is made out of date on
 // disk, so that the next opening answers 46 and the program rebuilds it.
-void IndexedFile::recordKeyDamage() {
+void IndexedFile::Implementation::recordKeyDamage() {
   if (!keyDamageToRecord_) return;
   keyDamageToRecord_ = false;
   if (!accessWrites(access_)) return;
@@ -168,20 +298,20 @@ void IndexedFile::recordKeyDamage() {
 
 // ---------------------------------------------------------------- opening
 
-int IndexedFile::open(uint8_t access) {
-  if (!declarationUsable_) return finish(kInvalidRecordDeclaration, dataFileName(declaration_.label));
+FileCode IndexedFile::Implementation::open(uint8_t access) {
+  if (!declarationUsable_) return finish(FileCode::InvalidRecordDeclaration, dataFileName(declaration_.label));
   if (isOpen()) {
-    if (keysUsable_) return finish(kFileAlreadyOpen, dataFileName(declaration_.label));
+    if (keysUsable_) return finish(FileCode::FileAlreadyOpen, dataFileName(declaration_.label));
     closeFiles();
   }
   return openFiles(access);
 }
 
-int IndexedFile::openFiles(uint8_t access) {
+FileCode IndexedFile::Implementation::openFiles(uint8_t access) {
   const std::string dataName = dataFileName(declaration_.label);
-  if (!validAccess(access)) return finish(kAccessDenied, dataName);
-  int code = lock_.acquire(dataPath(), access, false);
-  if (code != kNoError) return finish(code, dataName);
+  if (!validAccess(access)) return finish(FileCode::AccessDenied, dataName);
+  FileCode code = lock_.acquire(dataPath(), access, false);
+  if (code != FileCode::None) return finish(code, dataName);
   access_ = access;
   int rc = connection_.open(dataPath(), !accessWrites(access), declaration_.attributes.enciphered);
   if (rc != SQLITE_OK) {
@@ -189,20 +319,20 @@ int IndexedFile::openFiles(uint8_t access) {
     return finish(openFailureCode(rc), dataName);
   }
   code = checkDataFile();
-  if (code != kNoError) {
+  if (code != FileCode::None) {
     closeFiles();
     return finish(code, dataName);
   }
   keysUsable_ = true;
   brokenKeyFile_.clear();
   for (size_t k = 0; k < declaration_.keys.size() && keysUsable_; ++k) {
-    if (attachKeyFile(k) != kNoError) {
+    if (attachKeyFile(k) != FileCode::None) {
       keysUsable_ = false;
       brokenKeyFile_ = keyFileName(declaration_.label, k + 1);
     }
   }
   code = prepareStatements();
-  if (code != kNoError) {
+  if (code != FileCode::None) {
     closeFiles();
     return code;
   }
@@ -210,41 +340,41 @@ int IndexedFile::openFiles(uint8_t access) {
   bound_ = Bound::BeforeFirst;
   current_ = 0;
   dropReadAhead();
-  return keysUsable_ ? finish(kNoError) : finish(kKeyFileMustBeRebuilt, brokenKeyFile_);
+  return keysUsable_ ? finish(FileCode::None) : finish(FileCode::KeyFileMustBeRebuilt, brokenKeyFile_);
 }
 
-int IndexedFile::checkDataFile() {
+FileCode IndexedFile::Implementation::checkDataFile() {
   Statement statement;
   int rc = connection_.prepare("SELECT format, declaration, identity, generation FROM main.file_info WHERE id = 1",
                                statement);
   if (rc != SQLITE_OK) return openFailureCode(rc);
   rc = statement.step();
-  int code = kNoError;
+  FileCode code = FileCode::None;
   if (rc == SQLITE_ROW) {
     if (statement.columnText(0) != kDataFormat || statement.columnText(1) != describeDeclaration(declaration_)) {
-      code = kInvalidRecordDeclaration;
+      code = FileCode::InvalidRecordDeclaration;
     } else {
       const auto identity = statement.columnBlob(2);
       identity_.assign(identity.begin(), identity.end());
       generation_ = statement.columnInt64(3);
     }
   } else {
-    code = rc == SQLITE_DONE ? kInvalidRecordDeclaration : openFailureCode(rc);
+    code = rc == SQLITE_DONE ? FileCode::InvalidRecordDeclaration : openFailureCode(rc);
   }
   statement.reset();
   return code;
 }
 
-int IndexedFile::attachKeyFile(size_t keyIndex) {
+FileCode IndexedFile::Implementation::attachKeyFile(size_t keyIndex) {
   const std::string path = keyPath(keyIndex);
-  if (!fileExists(path)) return kKeyFileMustBeRebuilt;
+  if (!fileExists(path)) return FileCode::KeyFileMustBeRebuilt;
   const std::string schema = schemaOf(keyIndex);
-  if (connection_.attach(path, schema) != SQLITE_OK) return kKeyFileMustBeRebuilt;
+  if (connection_.attach(path, schema) != SQLITE_OK) return FileCode::KeyFileMustBeRebuilt;
   Statement statement;
   if (connection_.prepare("SELECT format, declaration, data_identity, generation FROM " + schema +
                               ".key_info WHERE id = 1",
                           statement) != SQLITE_OK) {
-    return kKeyFileMustBeRebuilt;
+    return FileCode::KeyFileMustBeRebuilt;
   }
   const bool agrees = statement.step() == SQLITE_ROW && statement.columnText(0) == kKeyFormat &&
                       statement.columnText(1) == keyDescription(declaration_, keyIndex) &&
@@ -252,13 +382,13 @@ int IndexedFile::attachKeyFile(size_t keyIndex) {
                                   statement.columnBlob(2).size()) == identity_ &&
                       statement.columnInt64(3) == generation_;
   statement.reset();
-  return agrees ? kNoError : kKeyFileMustBeRebuilt;
+  return agrees ? FileCode::None : FileCode::KeyFileMustBeRebuilt;
 }
 
 // The data file's statements, and the keys' while they are usable; a key
 // whose statements cannot be prepared makes the keys unusable (46) but
 // leaves the data file open.
-int IndexedFile::prepareStatements() {
+FileCode IndexedFile::Implementation::prepareStatements() {
   struct Plan {
     Statement* statement;
     std::string sql;
@@ -287,12 +417,12 @@ int IndexedFile::prepareStatements() {
     if (rc != SQLITE_OK) return dataFailure(rc);
   }
   keyStatements_.clear();
-  if (!keysUsable_) return kNoError;
-  if (prepareKeyStatements() != kNoError) keyStatements_.clear();
-  return kNoError;
+  if (!keysUsable_) return FileCode::None;
+  if (prepareKeyStatements() != FileCode::None) keyStatements_.clear();
+  return FileCode::None;
 }
 
-int IndexedFile::prepareKeyStatements() {
+FileCode IndexedFile::Implementation::prepareKeyStatements() {
   struct Plan {
     Statement* statement;
     std::string sql;
@@ -325,10 +455,10 @@ int IndexedFile::prepareKeyStatements() {
       if (rc != SQLITE_OK) return keyFailure(k, rc);
     }
   }
-  return kNoError;
+  return FileCode::None;
 }
 
-void IndexedFile::finalizeStatements() {
+void IndexedFile::Implementation::finalizeStatements() {
   for (Statement* s : {&readImage_, &insertRecord_, &updateRecord_, &eraseRecord_, &takeFree_, &addFree_,
                        &nextNumber_, &count_, &stampData_, &physicalForward_, &physicalBackward_}) {
     *s = Statement();
@@ -336,12 +466,12 @@ void IndexedFile::finalizeStatements() {
   keyStatements_.clear();
 }
 
-void IndexedFile::close() {
+void IndexedFile::Implementation::close() {
   closeFiles();
-  finish(kNoError);
+  finish(FileCode::None);
 }
 
-void IndexedFile::closeFiles() {
+void IndexedFile::Implementation::closeFiles() {
   dropImageTable();
   // Statements first: SQLite closes the files only when none is left, and
   // the sharing lock's descriptor must outlive SQLite's.
@@ -356,22 +486,22 @@ void IndexedFile::closeFiles() {
 
 // --------------------------------------------------------- create, remove
 
-int IndexedFile::create() {
+FileCode IndexedFile::Implementation::create() {
   const std::string dataName = dataFileName(declaration_.label);
-  if (!declarationUsable_) return finish(kInvalidRecordDeclaration, dataName);
-  if (isOpen()) return finish(kFileAlreadyOpen, dataName);
-  if (!declaration_.attributes.mayCreate) return finish(kNoCreateAttribute, dataName);
-  int code = lock_.acquire(dataPath(), kAccessExclusive, true);
-  if (code != kNoError) return finish(code, dataName);
+  if (!declarationUsable_) return finish(FileCode::InvalidRecordDeclaration, dataName);
+  if (isOpen()) return finish(FileCode::FileAlreadyOpen, dataName);
+  if (!declaration_.attributes.mayCreate) return finish(FileCode::NoCreateAttribute, dataName);
+  FileCode code = lock_.acquire(dataPath(), kAccessExclusive, true);
+  if (code != FileCode::None) return finish(code, dataName);
   if (::ftruncate(lock_.descriptor(), 0) != 0) {
     lock_.release();
-    return finish(kAccessDenied, dataName);
+    return finish(FileCode::AccessDenied, dataName);
   }
   removeFile(dataPath() + "-journal");
   for (size_t k = 0; k < declaration_.keys.size(); ++k) removeWithJournal(keyPath(k));
 
   generation_ = 0;
-  code = [&]() -> int {
+  code = [&]() -> FileCode {
     int rc = connection_.open(dataPath(), false, declaration_.attributes.enciphered);
     if (rc != SQLITE_OK) return dataFailure(rc);
     identity_.assign(kIdentityBytes, '\0');
@@ -403,15 +533,15 @@ int IndexedFile::create() {
       if (rc != SQLITE_OK) return keyFailure(k, rc);
     }
     rc = transaction.commit();
-    return rc == SQLITE_OK ? kNoError : dataFailure(rc);
+    return rc == SQLITE_OK ? FileCode::None : dataFailure(rc);
   }();
   closeFiles();
-  return code == kNoError ? finish(kNoError) : code;
+  return code == FileCode::None ? finish(FileCode::None) : code;
 }
 
 // Creates the tables of a key file attached as a new file, stamped as
 // agreeing with the data file at its present generation.
-int IndexedFile::createKeySchema(size_t keyIndex) {
+int IndexedFile::Implementation::createKeySchema(size_t keyIndex) {
   int rc = connection_.exec(keySchemaSql(schemaOf(keyIndex), encoders_[keyIndex].unique()));
   if (rc != SQLITE_OK) return rc;
   Statement info;
@@ -429,46 +559,46 @@ int IndexedFile::createKeySchema(size_t keyIndex) {
   return rc;
 }
 
-int IndexedFile::remove() {
+FileCode IndexedFile::Implementation::remove() {
   const std::string dataName = dataFileName(declaration_.label);
-  if (isOpen()) return finish(kFileAlreadyOpen, dataName);
-  const int code = lock_.acquire(dataPath(), kAccessExclusive, false);
-  if (code != kNoError) return finish(code, dataName);
+  if (isOpen()) return finish(FileCode::FileAlreadyOpen, dataName);
+  const FileCode code = lock_.acquire(dataPath(), kAccessExclusive, false);
+  if (code != FileCode::None) return finish(code, dataName);
   removeWithJournal(dataPath());
   for (size_t k = 0; k < declaration_.keys.size(); ++k) removeWithJournal(keyPath(k));
   lock_.release();
-  return finish(kNoError);
+  return finish(FileCode::None);
 }
 
 // ------------------------------------------------------------ rebuilding
 
-int IndexedFile::buildKeys() {
-  if (!isOpen()) return finish(kFileNotOpen, declaration_.label);
-  if (!accessIsExclusive(access_)) return finish(kExclusiveAccessRequired, dataFileName(declaration_.label));
-  const int code = rebuildKeyFiles();
-  return code == kNoError ? finish(kNoError) : code;
+FileCode IndexedFile::Implementation::buildKeys() {
+  if (!isOpen()) return finish(FileCode::FileNotOpen, declaration_.label);
+  if (!accessIsExclusive(access_)) return finish(FileCode::ExclusiveAccessRequired, dataFileName(declaration_.label));
+  const FileCode code = rebuildKeyFiles();
+  return code == FileCode::None ? finish(FileCode::None) : code;
 }
 
 // Whatever the outcome, the statements are prepared again afterwards, the
 // keys' only when they were rebuilt.
-int IndexedFile::rebuildKeyFiles() {
+FileCode IndexedFile::Implementation::rebuildKeyFiles() {
   dropImageTable();
   finalizeStatements();
   dropReadAhead();
   keysUsable_ = false;
-  const int code = writeNewKeyFiles();
-  if (code == kNoError) {
+  const FileCode code = writeNewKeyFiles();
+  if (code == FileCode::None) {
     keysUsable_ = true;
     brokenKeyFile_.clear();
   }
-  const int prepared = prepareStatements();
+  const FileCode prepared = prepareStatements();
   bound_ = Bound::BeforeFirst;
-  if (code != kNoError) return code;
-  if (prepared != kNoError) return prepared;
-  return keysUsable_ ? kNoError : finish(kKeyFileMustBeRebuilt, brokenKeyFile_);
+  if (code != FileCode::None) return code;
+  if (prepared != FileCode::None) return prepared;
+  return keysUsable_ ? FileCode::None : finish(FileCode::KeyFileMustBeRebuilt, brokenKeyFile_);
 }
 
-int IndexedFile::writeNewKeyFiles() {
+FileCode IndexedFile::Implementation::writeNewKeyFiles() {
   const size_t keyCount = declaration_.keys.size();
   for (size_t k = 0; k < keyCount; ++k) {
     connection_.detach(schemaOf(k));  // fails harmlessly when it was not attached
@@ -490,7 +620,7 @@ int IndexedFile::writeNewKeyFiles() {
       const auto image = all.columnBlob(1);
       if (!imageMatchesDeclaration(declaration_, image)) {
         all.reset();
-        return finish(kInvalidDataFile, dataFileName(declaration_.label));
+        return finish(FileCode::InvalidDataFile, dataFileName(declaration_.label));
       }
       for (size_t k = 0; k < keyCount; ++k) {
         if (encoders_[k].leavesOut(image)) continue;
@@ -525,7 +655,7 @@ int IndexedFile::writeNewKeyFiles() {
     if (encoders_[k].unique()) {
       for (size_t i = 1; i < order.size(); ++i) {
         if (valueAt(order[i]) == valueAt(order[i - 1])) {
-          return finish(kCreatesDuplicateKey, keyFileName(declaration_.label, k + 1));
+          return finish(FileCode::CreatesDuplicateKey, keyFileName(declaration_.label, k + 1));
         }
       }
     }
@@ -544,13 +674,13 @@ int IndexedFile::writeNewKeyFiles() {
     if (rc != SQLITE_OK) return keyFailure(k, rc);
   }
   rc = transaction.commit();
-  return rc == SQLITE_OK ? kNoError : keyFailure(0, rc);
+  return rc == SQLITE_OK ? FileCode::None : keyFailure(0, rc);
 }
 
-int IndexedFile::pack() {
+FileCode IndexedFile::Implementation::pack() {
   const std::string dataName = dataFileName(declaration_.label);
-  if (!isOpen()) return finish(kFileNotOpen, declaration_.label);
-  if (!accessIsExclusive(access_)) return finish(kExclusiveAccessRequired, dataName);
+  if (!isOpen()) return finish(FileCode::FileNotOpen, declaration_.label);
+  if (!accessIsExclusive(access_)) return finish(FileCode::ExclusiveAccessRequired, dataName);
   dropImageTable();
   {
     Transaction transaction(*this);
@@ -598,30 +728,30 @@ int IndexedFile::pack() {
     return dataFailure(rc);
   }
   current_ = 0;
-  const int code = rebuildKeyFiles();
-  return code == kNoError ? finish(kNoError) : code;
+  const FileCode code = rebuildKeyFiles();
+  return code == FileCode::None ? finish(FileCode::None) : code;
 }
 
 // --------------------------------------------------------------- changes
 
-int IndexedFile::writableCheck() {
-  if (!isOpen()) return finish(kFileNotOpen, declaration_.label);
-  if (!accessWrites(access_)) return finish(kAccessDenied, dataFileName(declaration_.label));
-  if (!keysUsable_) return finish(kKeyFileMustBeRebuilt, brokenKeyFile_);
-  return kNoError;
+FileCode IndexedFile::Implementation::writableCheck() {
+  if (!isOpen()) return finish(FileCode::FileNotOpen, declaration_.label);
+  if (!accessWrites(access_)) return finish(FileCode::AccessDenied, dataFileName(declaration_.label));
+  if (!keysUsable_) return finish(FileCode::KeyFileMustBeRebuilt, brokenKeyFile_);
+  return FileCode::None;
 }
 
-int IndexedFile::loadImage(int64_t recordNumber, bool& found) {
+FileCode IndexedFile::Implementation::loadImage(int64_t recordNumber, bool& found) {
   readImage_.bindInt64(1, recordNumber);
   const int rc = readImage_.step();
   found = rc == SQLITE_ROW;
-  int code = kNoError;
+  FileCode code = FileCode::None;
   if (found) {
     const auto image = readImage_.columnBlob(0);
     if (imageMatchesDeclaration(declaration_, image)) {
       image_.assign(image.begin(), image.end());
     } else {
-      code = finish(kInvalidDataFile, dataFileName(declaration_.label));
+      code = finish(FileCode::InvalidDataFile, dataFileName(declaration_.label));
     }
   } else if (rc != SQLITE_DONE) {
     code = dataFailure(rc);
@@ -630,7 +760,7 @@ int IndexedFile::loadImage(int64_t recordNumber, bool& found) {
   return code;
 }
 
-int IndexedFile::isInKeyTwice(size_t keyIndex, const std::string& value, int64_t except, bool& taken) {
+FileCode IndexedFile::Implementation::isInKeyTwice(size_t keyIndex, const std::string& value, int64_t except, bool& taken) {
   Statement& lookup = keyStatements_[keyIndex].lookup;
   lookup.bindBlob(1, value);
   int rc = lookup.step();
@@ -641,10 +771,10 @@ int IndexedFile::isInKeyTwice(size_t keyIndex, const std::string& value, int64_t
   }
   const int failure = doneOrError(rc);
   lookup.reset();
-  return failure == SQLITE_OK ? kNoError : keyFailure(keyIndex, failure);
+  return failure == SQLITE_OK ? FileCode::None : keyFailure(keyIndex, failure);
 }
 
-int IndexedFile::writeKeyEntries(std::span<const uint8_t> oldImage, std::span<const uint8_t> newImage,
+FileCode IndexedFile::Implementation::writeKeyEntries(std::span<const uint8_t> oldImage, std::span<const uint8_t> newImage,
                                  int64_t recordNumber) {
   for (size_t k = 0; k < encoders_.size(); ++k) {
     const KeyEncoder& encoder = encoders_[k];
@@ -668,28 +798,28 @@ int IndexedFile::writeKeyEntries(std::span<const uint8_t> oldImage, std::span<co
       s.insert.reset();
       if (rc != SQLITE_DONE) {
         if (primaryCode(extended) == SQLITE_CONSTRAINT) {
-          return finish(kCreatesDuplicateKey, keyFileName(declaration_.label, k + 1));
+          return finish(FileCode::CreatesDuplicateKey, keyFileName(declaration_.label, k + 1));
         }
         return keyFailure(k, extended);
       }
     }
   }
-  return kNoError;
+  return FileCode::None;
 }
 
 // Refuses with 40 a change that would give a unique key one value twice.
-int IndexedFile::checkUnique(std::span<const uint8_t> image, int64_t recordNumber) {
+FileCode IndexedFile::Implementation::checkUnique(std::span<const uint8_t> image, int64_t recordNumber) {
   for (size_t k = 0; k < encoders_.size(); ++k) {
     if (!encoders_[k].unique() || encoders_[k].leavesOut(image)) continue;
     bool taken = false;
-    const int code = isInKeyTwice(k, encoders_[k].valueOf(image), recordNumber, taken);
-    if (code != kNoError) return code;
-    if (taken) return finish(kCreatesDuplicateKey, keyFileName(declaration_.label, k + 1));
+    const FileCode code = isInKeyTwice(k, encoders_[k].valueOf(image), recordNumber, taken);
+    if (code != FileCode::None) return code;
+    if (taken) return finish(FileCode::CreatesDuplicateKey, keyFileName(declaration_.label, k + 1));
   }
-  return kNoError;
+  return FileCode::None;
 }
 
-int IndexedFile::stampGeneration(int64_t countChange) {
+FileCode IndexedFile::Implementation::stampGeneration(int64_t countChange) {
   const int64_t next = generation_ + 1;
   stampData_.bindInt64(1, next);
   stampData_.bindInt64(2, countChange);
@@ -703,24 +833,22 @@ int IndexedFile::stampGeneration(int64_t countChange) {
     stamp.reset();
     if (rc != SQLITE_DONE) return keyFailure(k, rc);
   }
-  return kNoError;
+  return FileCode::None;
 }
 
-int IndexedFile::commit(Transaction& transaction) {
+FileCode IndexedFile::Implementation::commit(Transaction& transaction) {
   dropImageTable();
   const int rc = transaction.commit();
   if (rc != SQLITE_OK) return dataFailure(rc);
   ++generation_;
-  return kNoError;
+  return FileCode::None;
 }
 
-int IndexedFile::add() { return addRecords(buffer_); }
-
-int IndexedFile::addRecords(std::span<const uint8_t> images) {
-  if (int code = writableCheck(); code != kNoError) return code;
+FileCode IndexedFile::Implementation::addRecords(std::span<const uint8_t> images) {
+  if (FileCode code = writableCheck(); code != FileCode::None) return code;
   const size_t length = declaration_.recordLength;
   if (images.empty() || images.size() % length != 0) {
-    return finish(kInvalidRecordDeclaration, dataFileName(declaration_.label));
+    return finish(FileCode::InvalidRecordDeclaration, dataFileName(declaration_.label));
   }
   const std::vector<uint8_t> all(images.begin(), images.end());  // `images` may be the record buffer
   Transaction transaction(*this);
@@ -729,18 +857,18 @@ int IndexedFile::addRecords(std::span<const uint8_t> images) {
   int64_t number = 0;
   for (size_t at = 0; at < all.size(); at += length) {
     const std::span<const uint8_t> image(all.data() + at, length);
-    if (int code = insertNewRecord(image, number); code != kNoError) return code;
+    if (FileCode code = insertNewRecord(image, number); code != FileCode::None) return code;
   }
-  if (int code = stampGeneration(static_cast<int64_t>(all.size() / length)); code != kNoError) return code;
-  if (int code = commit(transaction); code != kNoError) return code;
+  if (FileCode code = stampGeneration(static_cast<int64_t>(all.size() / length)); code != FileCode::None) return code;
+  if (FileCode code = commit(transaction); code != FileCode::None) return code;
   placeAt(number, std::span<const uint8_t>(all).last(length));
-  return finish(kNoError);
+  return finish(FileCode::None);
 }
 
 // Within a transaction: the record in the place of a deleted one or after
 // the last, entered in its keys.
-int IndexedFile::insertNewRecord(std::span<const uint8_t> image, int64_t& number) {
-  if (int code = checkUnique(image, 0); code != kNoError) return code;
+FileCode IndexedFile::Implementation::insertNewRecord(std::span<const uint8_t> image, int64_t& number) {
+  if (FileCode code = checkUnique(image, 0); code != FileCode::None) return code;
   number = 0;
   int rc;
   if (declaration_.attributes.reuseDeletedSpace) {
@@ -767,39 +895,39 @@ int IndexedFile::insertNewRecord(std::span<const uint8_t> image, int64_t& number
   return writeKeyEntries({}, image, number);
 }
 
-int IndexedFile::put() {
-  if (int code = writableCheck(); code != kNoError) return code;
-  if (current_ == 0) return finish(kRecordNotAvailable, dataFileName(declaration_.label));
+FileCode IndexedFile::Implementation::put() {
+  if (FileCode code = writableCheck(); code != FileCode::None) return code;
+  if (current_ == 0) return finish(FileCode::RecordNotAvailable, dataFileName(declaration_.label));
   const std::vector<uint8_t> image = buffer_;
   Transaction transaction(*this);
   int rc = transaction.begin();
   if (rc != SQLITE_OK) return dataFailure(rc);
   bool found = false;
-  if (int code = loadImage(current_, found); code != kNoError) return code;
-  if (!found) return finish(kRecordNotFound, dataFileName(declaration_.label));
+  if (FileCode code = loadImage(current_, found); code != FileCode::None) return code;
+  if (!found) return finish(FileCode::RecordNotFound, dataFileName(declaration_.label));
   const std::vector<uint8_t> old = image_;
-  if (int code = checkUnique(image, current_); code != kNoError) return code;
+  if (FileCode code = checkUnique(image, current_); code != FileCode::None) return code;
   updateRecord_.bindInt64(1, current_);
   updateRecord_.bindBlob(2, image);
   rc = updateRecord_.step();
   updateRecord_.reset();
   if (rc != SQLITE_DONE) return dataFailure(rc);
-  if (int code = writeKeyEntries(old, image, current_); code != kNoError) return code;
-  if (int code = stampGeneration(0); code != kNoError) return code;
-  if (int code = commit(transaction); code != kNoError) return code;
+  if (FileCode code = writeKeyEntries(old, image, current_); code != FileCode::None) return code;
+  if (FileCode code = stampGeneration(0); code != FileCode::None) return code;
+  if (FileCode code = commit(transaction); code != FileCode::None) return code;
   placeAt(current_, image);
-  return finish(kNoError);
+  return finish(FileCode::None);
 }
 
-int IndexedFile::deleteRecord() {
-  if (int code = writableCheck(); code != kNoError) return code;
-  if (current_ == 0) return finish(kRecordNotAvailable, dataFileName(declaration_.label));
+FileCode IndexedFile::Implementation::deleteRecord() {
+  if (FileCode code = writableCheck(); code != FileCode::None) return code;
+  if (current_ == 0) return finish(FileCode::RecordNotAvailable, dataFileName(declaration_.label));
   Transaction transaction(*this);
   int rc = transaction.begin();
   if (rc != SQLITE_OK) return dataFailure(rc);
   bool found = false;
-  if (int code = loadImage(current_, found); code != kNoError) return code;
-  if (!found) return finish(kRecordNotFound, dataFileName(declaration_.label));
+  if (FileCode code = loadImage(current_, found); code != FileCode::None) return code;
+  if (!found) return finish(FileCode::RecordNotFound, dataFileName(declaration_.label));
   const std::vector<uint8_t> old = image_;
   eraseRecord_.bindInt64(1, current_);
   rc = eraseRecord_.step();
@@ -811,19 +939,19 @@ int IndexedFile::deleteRecord() {
     addFree_.reset();
     if (rc != SQLITE_DONE) return dataFailure(rc);
   }
-  if (int code = writeKeyEntries(old, {}, current_); code != kNoError) return code;
-  if (int code = stampGeneration(-1); code != kNoError) return code;
-  if (int code = commit(transaction); code != kNoError) return code;
+  if (FileCode code = writeKeyEntries(old, {}, current_); code != FileCode::None) return code;
+  if (FileCode code = stampGeneration(-1); code != FileCode::None) return code;
+  if (FileCode code = commit(transaction); code != FileCode::None) return code;
   current_ = 0;
   dropReadAhead();
-  return finish(kNoError);
+  return finish(FileCode::None);
 }
 
 // --------------------------------------------------------------- reading
 
-int32_t IndexedFile::records() {
+int32_t IndexedFile::Implementation::records() {
   if (!isOpen()) {
-    finish(kFileNotOpen, declaration_.label);
+    finish(FileCode::FileNotOpen, declaration_.label);
     return 0;
   }
   const int rc = count_.step();
@@ -834,39 +962,39 @@ int32_t IndexedFile::records() {
     dataFailure(failure);
     return 0;
   }
-  finish(kNoError);
+  finish(FileCode::None);
   return static_cast<int32_t>(count);
 }
 
-int IndexedFile::setOrder(size_t order, Bound bound) {
-  if (!isOpen()) return finish(kFileNotOpen, declaration_.label);
-  if (order > declaration_.keys.size()) return finish(kInvalidKeyFile, dataFileName(declaration_.label));
-  if (order > 0 && !keysUsable_) return finish(kKeyFileMustBeRebuilt, brokenKeyFile_);
+FileCode IndexedFile::Implementation::setOrder(size_t order, Bound bound) {
+  if (!isOpen()) return finish(FileCode::FileNotOpen, declaration_.label);
+  if (order > declaration_.keys.size()) return finish(FileCode::InvalidKeyFile, dataFileName(declaration_.label));
+  if (order > 0 && !keysUsable_) return finish(FileCode::KeyFileMustBeRebuilt, brokenKeyFile_);
   order_ = order;
   bound_ = bound;
   batch_ = 0;
   dropReadAhead();
-  return finish(kNoError);
+  return finish(FileCode::None);
 }
 
-int IndexedFile::setToKeyStart(size_t keyNumber) {
+FileCode IndexedFile::Implementation::setToKeyStart(size_t keyNumber) {
   return setOrder(keyNumber == 0 ? declaration_.keys.size() + 1 : keyNumber, Bound::BeforeFirst);
 }
 
-int IndexedFile::setToKeyEnd(size_t keyNumber) {
+FileCode IndexedFile::Implementation::setToKeyEnd(size_t keyNumber) {
   return setOrder(keyNumber == 0 ? declaration_.keys.size() + 1 : keyNumber, Bound::AfterLast);
 }
 
-int IndexedFile::setToPhysicalStart() { return setOrder(0, Bound::BeforeFirst); }
+FileCode IndexedFile::Implementation::setToPhysicalStart() { return setOrder(0, Bound::BeforeFirst); }
 
-int IndexedFile::setToPhysicalEnd() { return setOrder(0, Bound::AfterLast); }
+FileCode IndexedFile::Implementation::setToPhysicalEnd() { return setOrder(0, Bound::AfterLast); }
 
-IndexedFile::Entry& IndexedFile::appendReadAhead() {
+IndexedFile::Implementation::Entry& IndexedFile::Implementation::appendReadAhead() {
   if (readAheadEnd_ == readAhead_.size()) readAhead_.emplace_back();
   return readAhead_[readAheadEnd_++];
 }
 
-void IndexedFile::bindPosition(Statement& statement, bool forward) {
+void IndexedFile::Implementation::bindPosition(Statement& statement, bool forward) {
   static const char kEmpty = 0;
   if (bound_ == Bound::At) {
     statement.bindBlob(1, at_.value);
@@ -882,10 +1010,10 @@ void IndexedFile::bindPosition(Statement& statement, bool forward) {
   statement.bindInt64(3, static_cast<int64_t>(batch_));
 }
 
-int IndexedFile::fillReadAhead(bool forward) {
+FileCode IndexedFile::Implementation::fillReadAhead(bool forward) {
   dropReadAhead();
   readAheadForward_ = forward;
-  if ((forward && bound_ == Bound::AfterLast) || (!forward && bound_ == Bound::BeforeFirst)) return kNoError;
+  if ((forward && bound_ == Bound::AfterLast) || (!forward && bound_ == Bound::BeforeFirst)) return FileCode::None;
   // Read ahead more and more while the reading goes on in one direction;
   // one at a time while other processes may change the file.
   batch_ = accessLetsOthersWrite(access_) ? 1 : std::clamp(batch_ * 2, kFirstBatch, kLargestBatch);
@@ -917,13 +1045,13 @@ int IndexedFile::fillReadAhead(bool forward) {
   }
   const int failure = doneOrError(rc);
   statement.reset();
-  if (failure == SQLITE_OK) return kNoError;
+  if (failure == SQLITE_OK) return FileCode::None;
   dropReadAhead();
   if (fromTable) return keyFailure(order_ - 1, failure);
   return blameForFailedRead(forward, failure);
 }
 
-bool IndexedFile::loadImageTable() {
+bool IndexedFile::Implementation::loadImageTable() {
   if (imageTableLoaded_) return true;
   constexpr int64_t kLargestTable = 20'000'000;  // record numbers; beyond, read record by record
   int rc = nextNumber_.step();
@@ -953,7 +1081,7 @@ bool IndexedFile::loadImageTable() {
   return imageTableLoaded_;
 }
 
-void IndexedFile::dropImageTable() {
+void IndexedFile::Implementation::dropImageTable() {
   imageTableLoaded_ = false;
   std::vector<uint8_t>().swap(imageTable_);
   std::vector<bool>().swap(imagePresent_);
@@ -961,7 +1089,7 @@ void IndexedFile::dropImageTable() {
 
 // A reading in key order reads both the key file and the data file: the
 // key file is to blame when the same range fails without the records.
-int IndexedFile::blameForFailedRead(bool forward, int sqliteCode) {
+FileCode IndexedFile::Implementation::blameForFailedRead(bool forward, int sqliteCode) {
   if (order_ == 0) return dataFailure(sqliteCode);
   KeyStatements& s = keyStatements_[order_ - 1];
   Statement& keysOnly = forward ? s.forwardKeys : s.backwardKeys;
@@ -974,15 +1102,15 @@ int IndexedFile::blameForFailedRead(bool forward, int sqliteCode) {
   return rc == SQLITE_OK ? dataFailure(sqliteCode) : keyFailure(order_ - 1, rc);
 }
 
-int IndexedFile::step(bool forward) {
-  if (!isOpen()) return finish(kFileNotOpen, declaration_.label);
-  if (order_ > 0 && !keysUsable_) return finish(kKeyFileMustBeRebuilt, brokenKeyFile_);
+FileCode IndexedFile::Implementation::step(bool forward) {
+  if (!isOpen()) return finish(FileCode::FileNotOpen, declaration_.label);
+  if (order_ > 0 && !keysUsable_) return finish(FileCode::KeyFileMustBeRebuilt, brokenKeyFile_);
   if (readAheadEmpty() || readAheadForward_ != forward) {
-    if (int code = fillReadAhead(forward); code != kNoError) return code;
+    if (FileCode code = fillReadAhead(forward); code != FileCode::None) return code;
   }
   if (readAheadEmpty()) {
     bound_ = forward ? Bound::AfterLast : Bound::BeforeFirst;
-    return finish(kRecordNotAvailable, dataFileName(declaration_.label));
+    return finish(FileCode::RecordNotAvailable, dataFileName(declaration_.label));
   }
   Entry& entry = readAhead_[readAheadNext_];
   if (!entry.found) {
@@ -993,7 +1121,7 @@ int IndexedFile::step(bool forward) {
   const auto* image = reinterpret_cast<const uint8_t*>(entry.image.data());
   if (!imageMatchesDeclaration(declaration_, std::span<const uint8_t>(image, entry.image.size()))) {
     dropReadAhead();
-    return finish(kInvalidDataFile, dataFileName(declaration_.label));
+    return finish(FileCode::InvalidDataFile, dataFileName(declaration_.label));
   }
   std::copy(image, image + entry.image.size(), buffer_.begin());
   at_.value.assign(entry.value);
@@ -1001,40 +1129,40 @@ int IndexedFile::step(bool forward) {
   bound_ = Bound::At;
   current_ = entry.recordNumber;
   ++readAheadNext_;
-  return finish(kNoError);
+  return finish(FileCode::None);
 }
 
-int IndexedFile::next() { return step(true); }
+FileCode IndexedFile::Implementation::next() { return step(true); }
 
-int IndexedFile::previous() { return step(false); }
+FileCode IndexedFile::Implementation::previous() { return step(false); }
 
-bool IndexedFile::endOfFile() {
+bool IndexedFile::Implementation::endOfFile() {
   if (!isOpen()) {
-    finish(kFileNotOpen, declaration_.label);
+    finish(FileCode::FileNotOpen, declaration_.label);
     return true;
   }
   if (order_ > 0 && !keysUsable_) {
-    finish(kKeyFileMustBeRebuilt, brokenKeyFile_);
+    finish(FileCode::KeyFileMustBeRebuilt, brokenKeyFile_);
     return true;
   }
   if (readAheadEmpty() || !readAheadForward_) {
-    if (fillReadAhead(true) != kNoError) return true;
+    if (fillReadAhead(true) != FileCode::None) return true;
   }
-  finish(kNoError);
+  finish(FileCode::None);
   return readAheadEmpty();
 }
 
-int IndexedFile::readAt(Bookmark bookmark) {
-  if (!isOpen()) return finish(kFileNotOpen, declaration_.label);
+FileCode IndexedFile::Implementation::readAt(Bookmark bookmark) {
+  if (!isOpen()) return finish(FileCode::FileNotOpen, declaration_.label);
   bool found = false;
-  if (int code = loadImage(bookmark, found); code != kNoError) return code;
-  if (!found) return finish(kRecordNotFound, dataFileName(declaration_.label));
+  if (FileCode code = loadImage(bookmark, found); code != FileCode::None) return code;
+  if (!found) return finish(FileCode::RecordNotFound, dataFileName(declaration_.label));
   std::copy(image_.begin(), image_.end(), buffer_.begin());
   placeAt(bookmark, image_);
-  return finish(kNoError);
+  return finish(FileCode::None);
 }
 
-void IndexedFile::placeAt(int64_t recordNumber, std::span<const uint8_t> image) {
+void IndexedFile::Implementation::placeAt(int64_t recordNumber, std::span<const uint8_t> image) {
   dropReadAhead();
   batch_ = 0;
   current_ = recordNumber;
@@ -1043,5 +1171,39 @@ void IndexedFile::placeAt(int64_t recordNumber, std::span<const uint8_t> image) 
   at_.value = order_ == 0 ? std::string() : encoders_[order_ - 1].valueOf(image);
   at_.image.clear();
 }
+
+// ------------------------------------------------------------ the interface
+
+IndexedFile::IndexedFile(FileDeclaration declaration, std::string folder)
+    : implementation_(std::make_unique<Implementation>(std::move(declaration), std::move(folder))) {}
+IndexedFile::~IndexedFile() = default;
+
+const FileDeclaration& IndexedFile::declaration() const { return implementation_->declaration_; }
+std::span<uint8_t> IndexedFile::record() { return implementation_->buffer_; }
+std::span<const uint8_t> IndexedFile::record() const { return implementation_->buffer_; }
+FileCode IndexedFile::open(uint8_t access) { return implementation_->open(access); }
+FileCode IndexedFile::create() { return implementation_->create(); }
+void IndexedFile::close() { implementation_->close(); }
+FileCode IndexedFile::remove() { return implementation_->remove(); }
+FileCode IndexedFile::buildKeys() { return implementation_->buildKeys(); }
+FileCode IndexedFile::pack() { return implementation_->pack(); }
+FileCode IndexedFile::add() { return implementation_->addRecords(implementation_->buffer_); }
+FileCode IndexedFile::addRecords(std::span<const uint8_t> images) { return implementation_->addRecords(images); }
+FileCode IndexedFile::put() { return implementation_->put(); }
+FileCode IndexedFile::deleteRecord() { return implementation_->deleteRecord(); }
+int32_t IndexedFile::records() { return implementation_->records(); }
+FileCode IndexedFile::setToKeyStart(size_t keyNumber) { return implementation_->setToKeyStart(keyNumber); }
+FileCode IndexedFile::setToKeyEnd(size_t keyNumber) { return implementation_->setToKeyEnd(keyNumber); }
+FileCode IndexedFile::setToPhysicalStart() { return implementation_->setToPhysicalStart(); }
+FileCode IndexedFile::setToPhysicalEnd() { return implementation_->setToPhysicalEnd(); }
+FileCode IndexedFile::next() { return implementation_->next(); }
+FileCode IndexedFile::previous() { return implementation_->previous(); }
+bool IndexedFile::endOfFile() { return implementation_->endOfFile(); }
+Bookmark IndexedFile::position() const { return implementation_->current_; }
+FileCode IndexedFile::readAt(Bookmark bookmark) { return implementation_->readAt(bookmark); }
+bool IndexedFile::isOpen() const { return implementation_->isOpen(); }
+std::string IndexedFile::name() const { return implementation_->name(); }
+FileCode IndexedFile::errorCode() const { return implementation_->errorCode_; }
+const std::string& IndexedFile::failedFileName() const { return implementation_->failedFile_; }
 
 }  // namespace tk

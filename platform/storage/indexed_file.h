@@ -10,9 +10,11 @@
 // The owner identifier must be installed first (owner_secret.h); without
 // it open and create answer 5.
 //
-// Every operation sets errorCode() (0 on success) and, except close(),
-// returns it; errorText() is the code's text and failedFileName() the DOS
-// name of the file involved in the last failure ("" when none is known).
+// Every operation sets errorCode() (FileCode::None on success) and, except
+// close(), returns it; errorText() is the code's text and failedFileName()
+// the DOS name of the file involved in the last failure ("" when none is
+// known). The codes are those of platform/values/file_code.h; below they are
+// given by number.
 //
 //   open(access)        0x22 (kAccessShared) or 0x12 (kAccessExclusive); also
 //                       0x20/0x40 for a reader. 2 data file missing, 47 the
@@ -92,13 +94,10 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <vector>
 
-#include "platform/storage/database_connection.h"
-#include "platform/storage/error_codes.h"
-#include "platform/storage/key_encoding.h"
 #include "platform/storage/record_layout.h"
 #include "platform/storage/sharing_lock.h"
+#include "platform/values/file_code.h"
 
 namespace tk {
 
@@ -114,135 +113,42 @@ class IndexedFile {
   IndexedFile(const IndexedFile&) = delete;
   IndexedFile& operator=(const IndexedFile&) = delete;
 
-  const FileDeclaration& declaration() const { return declaration_; }
-  std::span<uint8_t> record() { return buffer_; }
-  std::span<const uint8_t> record() const { return buffer_; }
+  const FileDeclaration& declaration() const;
+  std::span<uint8_t> record();
+  std::span<const uint8_t> record() const;
 
-  int open(uint8_t access);
-  int create();
+  FileCode open(uint8_t access);
+  FileCode create();
   void close();
-  int remove();
-  int buildKeys();
-  int pack();
-  int add();
+  FileCode remove();
+  FileCode buildKeys();
+  FileCode pack();
+  FileCode add();
   // Adds many records in one transaction: images laid end to end, each of
   // the record length. All or none: 40 as for add, and the files unchanged.
-  int addRecords(std::span<const uint8_t> images);
-  int put();
-  int deleteRecord();
+  FileCode addRecords(std::span<const uint8_t> images);
+  FileCode put();
+  FileCode deleteRecord();
   int32_t records();
-  int setToKeyStart(size_t keyNumber);
-  int setToKeyEnd(size_t keyNumber);
-  int setToPhysicalStart();
-  int setToPhysicalEnd();
-  int next();
-  int previous();
+  FileCode setToKeyStart(size_t keyNumber);
+  FileCode setToKeyEnd(size_t keyNumber);
+  FileCode setToPhysicalStart();
+  FileCode setToPhysicalEnd();
+  FileCode next();
+  FileCode previous();
   bool endOfFile();
-  Bookmark position() const { return current_; }
-  int readAt(Bookmark bookmark);
+  Bookmark position() const;
+  FileCode readAt(Bookmark bookmark);
 
-  bool isOpen() const { return connection_.isOpen(); }
+  bool isOpen() const;
   std::string name() const;
-  int errorCode() const { return errorCode_; }
-  std::string_view errorText() const { return errorTextFor(errorCode_); }
-  const std::string& failedFileName() const { return failedFile_; }
+  FileCode errorCode() const;
+  std::string_view errorText() const { return fileCodeText(errorCode()); }
+  const std::string& failedFileName() const;
 
  private:
-  struct Entry {
-    std::string value;  // key value; empty in physical order
-    int64_t recordNumber = 0;
-    std::string image;  // read with the entry, in the same transaction
-    bool found = false;  // false: the key names a record that is not there
-  };
-  enum class Bound { BeforeFirst, At, AfterLast };
-  struct KeyStatements {
-    Statement forward, backward;          // entries with their records
-    Statement forwardKeys, backwardKeys;  // the same ranges, entries only
-    Statement lookup, insert, erase, stamp;
-  };
-  class Transaction;
-
-  int finish(int code, std::string file = "");
-  int dataFailure(int sqliteCode);
-  int keyFailure(size_t keyIndex, int sqliteCode);
-  void recordKeyDamage();
-
-  int openFiles(uint8_t access);
-  void closeFiles();
-  int checkDataFile();
-  int attachKeyFile(size_t keyIndex);
-  int createKeySchema(size_t keyIndex);
-  int prepareStatements();
-  int prepareKeyStatements();
-  void finalizeStatements();
-  int rebuildKeyFiles();
-  int writeNewKeyFiles();
-
-  int writableCheck();
-  int loadImage(int64_t recordNumber, bool& found);
-  int isInKeyTwice(size_t keyIndex, const std::string& value, int64_t except, bool& taken);
-  int checkUnique(std::span<const uint8_t> image, int64_t recordNumber);
-  int insertNewRecord(std::span<const uint8_t> image, int64_t& number);
-  int writeKeyEntries(std::span<const uint8_t> oldImage, std::span<const uint8_t> newImage, int64_t recordNumber);
-  int stampGeneration(int64_t countChange);
-  int commit(Transaction& transaction);
-
-  int setOrder(size_t order, Bound bound);
-  int step(bool forward);
-  int fillReadAhead(bool forward);
-  void bindPosition(Statement& statement, bool forward);
-  int blameForFailedRead(bool forward, int sqliteCode);
-  void placeAt(int64_t recordNumber, std::span<const uint8_t> image);
-  // The read-ahead: entries [readAheadNext_, readAheadEnd_) of readAhead_,
-  // whose strings keep their room from one filling to the next.
-  void dropReadAhead() { readAheadNext_ = readAheadEnd_ = 0; }
-  bool readAheadEmpty() const { return readAheadNext_ == readAheadEnd_; }
-  Entry& appendReadAhead();
-  bool loadImageTable();
-  void dropImageTable();
-
-  std::string dataPath() const;
-  std::string keyPath(size_t keyIndex) const;
-  static std::string schemaOf(size_t keyIndex);
-
-  FileDeclaration declaration_;
-  std::string folder_;
-  std::vector<KeyEncoder> encoders_;
-  std::vector<uint8_t> buffer_;
-  bool declarationUsable_;  // a declaration that fails checkDeclaration opens nothing (47)
-
-  SharingLock lock_;
-  DatabaseConnection connection_;
-  uint8_t access_ = 0;
-  bool keysUsable_ = false;
-  std::string brokenKeyFile_;  // the key file that made the keys unusable
-  bool keyDamageToRecord_ = false;
-  std::string identity_;
-  int64_t generation_ = 0;
-
-  Statement readImage_, insertRecord_, updateRecord_, eraseRecord_, takeFree_, addFree_, nextNumber_, count_,
-      stampData_, physicalForward_, physicalBackward_;
-  std::vector<uint8_t> image_;  // the image that loadImage read
-  std::vector<KeyStatements> keyStatements_;
-
-  size_t order_ = 0;  // 0 physical order, n key number n
-  Bound bound_ = Bound::BeforeFirst;
-  Entry at_;
-  std::vector<Entry> readAhead_;
-  size_t readAheadNext_ = 0;
-  size_t readAheadEnd_ = 0;
-  // For long readings in key order: every record's image by record number,
-  // read in one pass of the data file, so that a key's order does not cost
-  // a search of the data file per record. Dropped at every change.
-  std::vector<uint8_t> imageTable_;
-  std::vector<bool> imagePresent_;
-  bool imageTableLoaded_ = false;
-  bool readAheadForward_ = true;
-  size_t batch_ = 0;
-  int64_t current_ = 0;
-
-  int errorCode_ = 0;
-  std::string failedFile_;
+  class Implementation;
+  std::unique_ptr<Implementation> implementation_;
 };
 
 }  // namespace tk

@@ -9,7 +9,7 @@
 #include <chrono>
 #include <thread>
 
-#include "platform/storage/error_codes.h"
+#include "platform/values/file_code.h"
 
 namespace tk {
 
@@ -52,17 +52,6 @@ bool takeGate(int fd) {
   return false;
 }
 
-int codeForOpenFailure(int error) {
-  switch (error) {
-    case ENOENT: return kFileNotFound;
-    case ENOTDIR: return kPathNotFound;
-    case EMFILE:
-    case ENFILE: return kTooManyOpenFiles;
-    case ENAMETOOLONG: return kInvalidFilename;
-    default: return kAccessDenied;
-  }
-}
-
 bool folderExists(const std::string& path) {
   const size_t slash = path.rfind('/');
   const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
@@ -80,20 +69,20 @@ bool validAccess(uint8_t access) {
 
 SharingLock::~SharingLock() { release(); }
 
-int SharingLock::acquire(const std::string& path, uint8_t access, bool create) {
+FileCode SharingLock::acquire(const std::string& path, uint8_t access, bool create) {
   release();
-  if (!validAccess(access)) return kAccessDenied;
+  if (!validAccess(access)) return FileCode::AccessDenied;
   // Read and write whatever the mode: the gate is a write lock.
   const int flags = O_RDWR | O_CLOEXEC | (create ? O_CREAT : 0);
   const int fd = ::open(path.c_str(), flags, 0600);
   if (fd < 0) {
     const int error = errno;
-    if (error == ENOENT && (create || !folderExists(path))) return kPathNotFound;
-    return codeForOpenFailure(error);
+    if (error == ENOENT && (create || !folderExists(path))) return FileCode::PathNotFound;
+    return fileCodeOfErrno(error);
   }
   if (!takeGate(fd)) {
     ::close(fd);
-    return kSharingViolation;
+    return FileCode::SharingViolation;
   }
   const int sharing = access >> 4;
   const bool writes = accessWrites(access);
@@ -111,10 +100,10 @@ int SharingLock::acquire(const std::string& path, uint8_t access, bool create) {
     // drops its SQLite locks too; it holds none between two operations,
     // since every operation ends its transaction before it returns.
     ::close(fd);
-    return kSharingViolation;
+    return FileCode::SharingViolation;
   }
   descriptor_ = fd;
-  return kNoError;
+  return FileCode::None;
 }
 
 void SharingLock::release() {

@@ -16,6 +16,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/values/file_code.h"
+
 namespace tk {
 
 inline constexpr uint8_t kAccessShared = 0x22;     // read and write, others denied writing
@@ -37,9 +39,9 @@ class SharingLock {
   SharingLock& operator=(const SharingLock&) = delete;
 
   // Opens the data file (creating it when `create`) and takes the mode.
-  // Returns 0, or the service's code: 2 missing, 3 no such folder,
-  // 5 not permitted, 4 no descriptor left, 64 the mode conflicts.
-  int acquire(const std::string& path, uint8_t access, bool create);
+  // Returns FileCode::None, or 2 missing, 3 no such folder, 5 not
+  // permitted, 4 no descriptor left, 39 no space, 64 the mode conflicts.
+  FileCode acquire(const std::string& path, uint8_t access, bool create);
   // Drops the locks and closes the descriptor.
   void release();
 

@@ -57,7 +57,7 @@ std::string descriptionFor(int run, int step) {
 // The child's loop: never returns; it is killed.
 int workUntilKilled(const std::string& folder, int run, Pipe& toParent) {
   IndexedFile file(ledgerDeclaration(), folder);
-  if (file.open(kAccessShared) != kNoError) return 2;
+  if (file.open(kAccessShared) != FileCode::None) return 2;
   std::vector<Bookmark> present;
   for (const auto& row : readInOrder(file, 0)) present.push_back(row.number);
   std::mt19937 random(static_cast<unsigned>(run) * 7919u + 17u);
@@ -79,24 +79,24 @@ int workUntilKilled(const std::string& folder, int run, Pipe& toParent) {
                                                        descriptionFor(run, step), distinctiveCents(random));
       report(kAdd, kIntent, 0, image);
       std::copy(image.begin(), image.end(), file.record().begin());
-      if (file.add() != kNoError) return 3;
+      if (file.add() != FileCode::None) return 3;
       present.push_back(file.position());
       report(kAdd, kDone, file.position(), image);
     } else {
       const size_t index = random() % present.size();
       const Bookmark number = present[index];
-      if (file.readAt(number) != kNoError) return 4;
+      if (file.readAt(number) != FileCode::None) return 4;
       if (choice < 8) {
         // A change that moves the record in both keys.
         const Image image = ledgerImage(90000 + run, step, kCategories[random() % 4], descriptionFor(run, step),
                                         distinctiveCents(random));
         report(kPut, kIntent, number, image);
         std::copy(image.begin(), image.end(), file.record().begin());
-        if (file.put() != kNoError) return 5;
+        if (file.put() != FileCode::None) return 5;
         report(kPut, kDone, number, image);
       } else {
         report(kDelete, kIntent, number, Image(55, ' '));
-        if (file.deleteRecord() != kNoError) return 6;
+        if (file.deleteRecord() != FileCode::None) return 6;
         present.erase(present.begin() + static_cast<std::ptrdiff_t>(index));
         report(kDelete, kDone, number, Image(55, ' '));
       }
@@ -146,7 +146,7 @@ TEST(CrashSafety, KilledWritersLoseNothingCommittedAndLeaveNoHalfChange) {
   testing::ScratchFolder folder;
   {
     IndexedFile file(ledgerDeclaration(), folder.path());
-    ASSERT_EQ(file.create(), kNoError);
+    ASSERT_EQ(file.create(), FileCode::None);
   }
   Ledger model;
   // Every description holds both markers; every category is one of these.
@@ -190,11 +190,11 @@ TEST(CrashSafety, KilledWritersLoseNothingCommittedAndLeaveNoHalfChange) {
     }
 
     IndexedFile file(ledgerDeclaration(), folder.path());
-    ASSERT_EQ(file.open(kAccessShared), kNoError) << file.errorText();
+    ASSERT_EQ(file.open(kAccessShared), FileCode::None) << file.errorText();
     Ledger actual;
-    int code = 0;
+    FileCode code = FileCode::None;
     for (auto& row : readInOrder(file, 0, &code)) actual[row.number] = row.image;
-    ASSERT_EQ(code, kRecordNotAvailable);
+    ASSERT_EQ(code, FileCode::RecordNotAvailable);
     if (pending && pending->kind == kAdd) {
       // The addition in flight has its record number only once committed.
       for (const auto& [number, image] : actual) {

@@ -39,8 +39,8 @@ class EncipheredFilesTest : public ::testing::Test {
   // A ledger of `count` records, added `perCommit` at a time.
   void makeReference(int count, int perCommit) {
     IndexedFile file(ledgerDeclaration(), reference_.path());
-    ASSERT_EQ(file.create(), kNoError);
-    ASSERT_EQ(file.open(kAccessShared), kNoError);
+    ASSERT_EQ(file.create(), FileCode::None);
+    ASSERT_EQ(file.open(kAccessShared), FileCode::None);
     expected_.clear();
     Image batch;
     for (int i = 0; i < count; ++i) {
@@ -49,7 +49,7 @@ class EncipheredFilesTest : public ::testing::Test {
       batch.insert(batch.end(), image.begin(), image.end());
       expected_[i + 1] = image;
       if ((i + 1) % perCommit == 0 || i + 1 == count) {
-        ASSERT_EQ(file.addRecords(batch), kNoError);
+        ASSERT_EQ(file.addRecords(batch), FileCode::None);
         batch.clear();
       }
     }
@@ -66,25 +66,25 @@ class EncipheredFilesTest : public ::testing::Test {
     ASSERT_LT(offset, bytes.size());
     bytes[offset] = static_cast<char>(bytes[offset] ^ 0x5A);
     testing::writeFileBytes(damaged.file(name), bytes);
-    const std::set<int> failures = exercise(damaged.path());
+    const std::set<FileCode> failures = exercise(damaged.path());
     ASSERT_FALSE(failures.empty()) << "the damage went unnoticed";
     const bool keyFile = name != "TALLYS.DAT";
-    const std::set<int> allowed = keyFile ? std::set<int>{kKeyFileMustBeRebuilt}
-                                          : std::set<int>{kInvalidDataFile, kInvalidRecordDeclaration};
-    for (int code : failures) EXPECT_TRUE(allowed.count(code)) << "code " << code;
+    const std::set<FileCode> allowed = keyFile ? std::set<FileCode>{FileCode::KeyFileMustBeRebuilt}
+                                               : std::set<FileCode>{FileCode::InvalidDataFile, FileCode::InvalidRecordDeclaration};
+    for (FileCode code : failures) EXPECT_TRUE(allowed.count(code)) << "code " << code;
     if (!keyFile && offset < kPageSize) {
-      EXPECT_TRUE(failures.count(kInvalidRecordDeclaration)) << "page 1 of the data file";
+      EXPECT_TRUE(failures.count(FileCode::InvalidRecordDeclaration)) << "page 1 of the data file";
     }
     if (keyFile) {
       // The damage found is remembered: the next opening asks for the
       // rebuilding, which repairs it.
       IndexedFile file(ledgerDeclaration(), damaged.path());
-      ASSERT_EQ(file.open(kAccessExclusive), kKeyFileMustBeRebuilt);
-      ASSERT_EQ(file.buildKeys(), kNoError);
+      ASSERT_EQ(file.open(kAccessExclusive), FileCode::KeyFileMustBeRebuilt);
+      ASSERT_EQ(file.buildKeys(), FileCode::None);
       for (size_t key : {1, 2}) {
-        int code = 0;
+        FileCode code = FileCode::None;
         const auto rows = readInOrder(file, key, &code);
-        EXPECT_EQ(code, kRecordNotAvailable);
+        EXPECT_EQ(code, FileCode::RecordNotAvailable);
         ASSERT_EQ(rows.size(), expected_.size());
         for (const auto& row : rows) EXPECT_EQ(row.image, expected_.at(row.number));
       }
@@ -100,29 +100,29 @@ class EncipheredFilesTest : public ::testing::Test {
   // Opens and reads everything, in every order, then adds a record (which
   // reads the pages that no reading touches). Every record delivered must
   // be the one written; returns the codes of failure met on the way.
-  std::set<int> exercise(const std::string& folder) {
-    std::set<int> failures;
+  std::set<FileCode> exercise(const std::string& folder) {
+    std::set<FileCode> failures;
     IndexedFile file(ledgerDeclaration(), folder);
-    const int opened = file.open(kAccessShared);
-    if (opened != kNoError) failures.insert(opened);
+    const FileCode opened = file.open(kAccessShared);
+    if (opened != FileCode::None) failures.insert(opened);
     if (!file.isOpen()) return failures;
     file.records();
-    if (file.errorCode() != kNoError) failures.insert(file.errorCode());
+    if (file.errorCode() != FileCode::None) failures.insert(file.errorCode());
     for (size_t order : {size_t{0}, size_t{1}, size_t{2}}) {
-      int code = 0;
+      FileCode code = FileCode::None;
       const auto rows = readInOrder(file, order, &code);
       for (const auto& row : rows) {
         EXPECT_TRUE(expected_.count(row.number) && expected_.at(row.number) == row.image)
             << "a wrong record " << row.number << " in order " << order;
       }
-      if (code != kRecordNotAvailable) {
+      if (code != FileCode::RecordNotAvailable) {
         failures.insert(code);
       } else {
         EXPECT_EQ(rows.size(), expected_.size()) << "order " << order << " ran through with records missing";
       }
     }
-    const int added = addImage(file, ledgerImage(99999, 1, "Late", "Entry", 5));
-    if (added != kNoError) failures.insert(added);
+    const FileCode added = addImage(file, ledgerImage(99999, 1, "Late", "Entry", 5));
+    if (added != FileCode::None) failures.insert(added);
     return failures;
   }
 
@@ -133,14 +133,14 @@ class EncipheredFilesTest : public ::testing::Test {
 TEST_F(EncipheredFilesTest, NoTextOrAmountAppearsInTheClear) {
   {
     IndexedFile file(ledgerDeclaration(), reference_.path());
-    ASSERT_EQ(file.open(kAccessExclusive), kNoError);
-    ASSERT_EQ(file.readAt(3), kNoError);
-    ASSERT_EQ(file.deleteRecord(), kNoError);
-    ASSERT_EQ(file.readAt(4), kNoError);
+    ASSERT_EQ(file.open(kAccessExclusive), FileCode::None);
+    ASSERT_EQ(file.readAt(3), FileCode::None);
+    ASSERT_EQ(file.deleteRecord(), FileCode::None);
+    ASSERT_EQ(file.readAt(4), FileCode::None);
     testing::setRecord(file, ledgerImage(1, 1, "Quinces", "Marmalade-changed-Xylophone", centsFor(3)));
-    ASSERT_EQ(file.put(), kNoError);
-    ASSERT_EQ(file.pack(), kNoError);
-    ASSERT_EQ(file.buildKeys(), kNoError);
+    ASSERT_EQ(file.put(), FileCode::None);
+    ASSERT_EQ(file.pack(), FileCode::None);
+    ASSERT_EQ(file.buildKeys(), FileCode::None);
   }
   const auto contents = folderContents(reference_.path());
   ASSERT_EQ(contents.size(), 3u);
@@ -193,11 +193,11 @@ TEST_F(EncipheredFilesTest, AWrongOwnerIdentifierIsRefused) {
   } restore;
   ASSERT_TRUE(installOwnerSecret("Tester2").ok());
   IndexedFile file(ledgerDeclaration(), reference_.path());
-  EXPECT_EQ(file.open(kAccessShared), kInvalidRecordDeclaration);
+  EXPECT_EQ(file.open(kAccessShared), FileCode::InvalidRecordDeclaration);
   EXPECT_EQ(file.failedFileName(), "TALLYS.DAT");
   EXPECT_FALSE(file.isOpen());
   ASSERT_TRUE(installOwnerSecret(testing::kTestOwner).ok());
-  EXPECT_EQ(file.open(kAccessShared), kNoError);
+  EXPECT_EQ(file.open(kAccessShared), FileCode::None);
   EXPECT_EQ(file.records(), kRecords);
 }
 

@@ -32,8 +32,8 @@ class IndexedFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
     testing::useTestOwner();
-    ASSERT_EQ(file_.create(), kNoError);
-    ASSERT_EQ(file_.open(kAccessShared), kNoError);
+    ASSERT_EQ(file_.create(), FileCode::None);
+    ASSERT_EQ(file_.open(kAccessShared), FileCode::None);
   }
 
   std::string path(const std::string& name) const { return folder_.file(name); }
@@ -48,7 +48,7 @@ class IndexedFileTest : public ::testing::Test {
         ledgerImage(70495, 900, "food", "Apples", 320),       // 4
         ledgerImage(-5, 1, "Zoo", "Ticket", 1200),            // 5: a negative day number sorts first
     };
-    for (const auto& image : images) EXPECT_EQ(addImage(file_, image), kNoError);
+    for (const auto& image : images) EXPECT_EQ(addImage(file_, image), FileCode::None);
     return images;
   }
 
@@ -83,7 +83,7 @@ TEST_F(IndexedFileTest, LongReadingsInKeyOrderFollowTheChanges) {
     all.insert(all.end(), image.begin(), image.end());
     ledger[i + 1] = image;
   }
-  ASSERT_EQ(file_.addRecords(all), kNoError);
+  ASSERT_EQ(file_.addRecords(all), FileCode::None);
   auto expectOrders = [&](const char* when) {
     for (size_t key : {kTKK1, kTKK2}) {
       const KeyEncoder encoder(ledgerDeclaration(), key - 1);
@@ -97,91 +97,91 @@ TEST_F(IndexedFileTest, LongReadingsInKeyOrderFollowTheChanges) {
         ASSERT_EQ(rows[i].image, ledger[rows[i].number]) << when;
       }
       // Backwards, the same records in the opposite order.
-      ASSERT_EQ(file_.setToKeyEnd(key), kNoError);
+      ASSERT_EQ(file_.setToKeyEnd(key), FileCode::None);
       for (size_t i = rows.size(); i-- > 0;) {
-        ASSERT_EQ(file_.previous(), kNoError);
+        ASSERT_EQ(file_.previous(), FileCode::None);
         ASSERT_EQ(file_.position(), rows[i].number) << when;
       }
-      EXPECT_EQ(file_.previous(), kRecordNotAvailable);
+      EXPECT_EQ(file_.previous(), FileCode::RecordNotAvailable);
     }
   };
   expectOrders("after loading");
-  ASSERT_EQ(file_.readAt(1500), kNoError);
-  ASSERT_EQ(file_.deleteRecord(), kNoError);
+  ASSERT_EQ(file_.readAt(1500), FileCode::None);
+  ASSERT_EQ(file_.deleteRecord(), FileCode::None);
   ledger.erase(1500);
-  ASSERT_EQ(file_.readAt(2), kNoError);
+  ASSERT_EQ(file_.readAt(2), FileCode::None);
   setRecord(file_, ledgerImage(1, 1, "Aaa", "First now", 77));
-  ASSERT_EQ(file_.put(), kNoError);
+  ASSERT_EQ(file_.put(), FileCode::None);
   ledger[2] = recordOf(file_);
   expectOrders("after a change and a deletion");
 }
 
 TEST_F(IndexedFileTest, NextAndPreviousStopAtBothEnds) {
   addSample();
-  EXPECT_EQ(file_.setToKeyStart(kTKK1), kNoError);
-  EXPECT_EQ(file_.previous(), kRecordNotAvailable);
+  EXPECT_EQ(file_.setToKeyStart(kTKK1), FileCode::None);
+  EXPECT_EQ(file_.previous(), FileCode::RecordNotAvailable);
   EXPECT_EQ(file_.errorText(), "Record Not Available");
-  EXPECT_EQ(file_.next(), kNoError);
+  EXPECT_EQ(file_.next(), FileCode::None);
   EXPECT_EQ(file_.position(), 5);
-  EXPECT_EQ(file_.previous(), kRecordNotAvailable);
-  EXPECT_EQ(file_.next(), kNoError);  // after running off the start, next gives the first again
+  EXPECT_EQ(file_.previous(), FileCode::RecordNotAvailable);
+  EXPECT_EQ(file_.next(), FileCode::None);  // after running off the start, next gives the first again
   EXPECT_EQ(file_.position(), 5);
 
-  EXPECT_EQ(file_.setToKeyEnd(kTKK1), kNoError);
+  EXPECT_EQ(file_.setToKeyEnd(kTKK1), FileCode::None);
   EXPECT_TRUE(file_.endOfFile());
-  EXPECT_EQ(file_.next(), kRecordNotAvailable);
-  EXPECT_EQ(file_.previous(), kNoError);
+  EXPECT_EQ(file_.next(), FileCode::RecordNotAvailable);
+  EXPECT_EQ(file_.previous(), FileCode::None);
   EXPECT_EQ(file_.position(), 1);
   EXPECT_TRUE(file_.endOfFile());
-  EXPECT_EQ(file_.previous(), kNoError);
+  EXPECT_EQ(file_.previous(), FileCode::None);
   EXPECT_EQ(file_.position(), 3);
   EXPECT_FALSE(file_.endOfFile());
-  EXPECT_EQ(file_.next(), kNoError);
+  EXPECT_EQ(file_.next(), FileCode::None);
   EXPECT_EQ(file_.position(), 1);
-  EXPECT_EQ(file_.next(), kRecordNotAvailable);
-  EXPECT_EQ(file_.previous(), kNoError);  // after running off the end, previous gives the last
+  EXPECT_EQ(file_.next(), FileCode::RecordNotAvailable);
+  EXPECT_EQ(file_.previous(), FileCode::None);  // after running off the end, previous gives the last
   EXPECT_EQ(file_.position(), 1);
 }
 
 TEST_F(IndexedFileTest, EndOfFileIsTrueOnceTheLastRecordIsRead) {
-  EXPECT_EQ(file_.setToKeyStart(kTKK2), kNoError);
+  EXPECT_EQ(file_.setToKeyStart(kTKK2), FileCode::None);
   EXPECT_TRUE(file_.endOfFile());  // empty file
   addSample();
-  EXPECT_EQ(file_.setToKeyStart(kTKK2), kNoError);
+  EXPECT_EQ(file_.setToKeyStart(kTKK2), FileCode::None);
   int read = 0;
   while (!file_.endOfFile()) {
-    ASSERT_EQ(file_.next(), kNoError);
+    ASSERT_EQ(file_.next(), FileCode::None);
     ++read;
   }
   EXPECT_EQ(read, 5);
-  EXPECT_EQ(file_.next(), kRecordNotAvailable);
+  EXPECT_EQ(file_.next(), FileCode::RecordNotAvailable);
 }
 
 TEST_F(IndexedFileTest, TextComponentsCompareWithoutRegardToCase) {
-  ASSERT_EQ(addImage(file_, ledgerImage(70500, 100, "food", "Lunch", 500)), kNoError);
-  ASSERT_EQ(addImage(file_, ledgerImage(70400, 100, "FOOD", "lunch", 700)), kNoError);
-  ASSERT_EQ(addImage(file_, ledgerImage(70450, 100, "Fodder", "Hay", 700)), kNoError);
+  ASSERT_EQ(addImage(file_, ledgerImage(70500, 100, "food", "Lunch", 500)), FileCode::None);
+  ASSERT_EQ(addImage(file_, ledgerImage(70400, 100, "FOOD", "lunch", 700)), FileCode::None);
+  ASSERT_EQ(addImage(file_, ledgerImage(70450, 100, "Fodder", "Hay", 700)), FileCode::None);
   // TKK2: Fodder, then the two spellings of one category and description
   // as one value, in date order.
   EXPECT_EQ(numbers(readInOrder(file_, kTKK2)), (std::vector<Bookmark>{3, 2, 1}));
 
   const auto before = folderContents(folder_.path());
-  EXPECT_EQ(addImage(file_, ledgerImage(70500, 100, "Food", "LUNCH", 900)), kCreatesDuplicateKey);
+  EXPECT_EQ(addImage(file_, ledgerImage(70500, 100, "Food", "LUNCH", 900)), FileCode::CreatesDuplicateKey);
   EXPECT_EQ(file_.errorText(), "Creates Duplicate Key");
   EXPECT_EQ(file_.failedFileName(), "TALLYS.K01");
   EXPECT_EQ(folderContents(folder_.path()), before);
   EXPECT_EQ(file_.records(), 3);
 
   // A put that would make record 2 collide with record 1 is refused too.
-  ASSERT_EQ(file_.readAt(2), kNoError);
+  ASSERT_EQ(file_.readAt(2), FileCode::None);
   setRecord(file_, ledgerImage(70500, 100, "fOOD", "Lunch", 1));
-  EXPECT_EQ(file_.put(), kCreatesDuplicateKey);
+  EXPECT_EQ(file_.put(), FileCode::CreatesDuplicateKey);
   EXPECT_EQ(folderContents(folder_.path()), before);
-  ASSERT_EQ(file_.readAt(2), kNoError);
+  ASSERT_EQ(file_.readAt(2), FileCode::None);
   EXPECT_EQ(recordOf(file_), ledgerImage(70400, 100, "FOOD", "lunch", 700));
   // A record may keep its own value.
   setRecord(file_, ledgerImage(70400, 100, "Food", "Lunch", 800));
-  EXPECT_EQ(file_.put(), kNoError);
+  EXPECT_EQ(file_.put(), FileCode::None);
 }
 
 TEST_F(IndexedFileTest, AddingManyAtOnceIsAllOrNone) {
@@ -193,106 +193,106 @@ TEST_F(IndexedFileTest, AddingManyAtOnceIsAllOrNone) {
   const Image first = ledgerImage(1, 1, "A", "One", 1), second = ledgerImage(2, 1, "A", "Two", 2);
   const auto before = folderContents(folder_.path());
   // The third repeats the first's TKK1 value, case aside.
-  EXPECT_EQ(file_.addRecords(joined({first, second, ledgerImage(1, 1, "a", "ONE", 3)})), kCreatesDuplicateKey);
+  EXPECT_EQ(file_.addRecords(joined({first, second, ledgerImage(1, 1, "a", "ONE", 3)})), FileCode::CreatesDuplicateKey);
   EXPECT_EQ(folderContents(folder_.path()), before);
-  ASSERT_EQ(file_.addRecords(joined({first, second})), kNoError);
+  ASSERT_EQ(file_.addRecords(joined({first, second})), FileCode::None);
   EXPECT_EQ(file_.position(), 2);
   EXPECT_EQ(numbers(readInOrder(file_, kTKK1)), (std::vector<Bookmark>{1, 2}));
-  EXPECT_EQ(file_.addRecords(Image(54, ' ')), kInvalidRecordDeclaration);
+  EXPECT_EQ(file_.addRecords(Image(54, ' ')), FileCode::InvalidRecordDeclaration);
 }
 
 TEST_F(IndexedFileTest, RecordsWithBlankKeyComponentsAreInNoKey) {
-  ASSERT_EQ(addImage(file_, ledgerImage(70500, 100, "Food", "Bread", 250)), kNoError);
-  ASSERT_EQ(addImage(file_, ledgerImage(0, 0, "", "", 100)), kNoError);
-  ASSERT_EQ(addImage(file_, ledgerImage(0, 0, "", "", 200)), kNoError);  // not a duplicate: in no key
-  ASSERT_EQ(addImage(file_, ledgerImage(0, 0, "", "Lone", 300)), kNoError);
+  ASSERT_EQ(addImage(file_, ledgerImage(70500, 100, "Food", "Bread", 250)), FileCode::None);
+  ASSERT_EQ(addImage(file_, ledgerImage(0, 0, "", "", 100)), FileCode::None);
+  ASSERT_EQ(addImage(file_, ledgerImage(0, 0, "", "", 200)), FileCode::None);  // not a duplicate: in no key
+  ASSERT_EQ(addImage(file_, ledgerImage(0, 0, "", "Lone", 300)), FileCode::None);
   EXPECT_EQ(file_.records(), 4);
   EXPECT_EQ(numbers(readInOrder(file_, kTKK1)), (std::vector<Bookmark>{4, 1}));
   EXPECT_EQ(numbers(readInOrder(file_, kTKK2)), (std::vector<Bookmark>{4, 1}));  // blank category first
   EXPECT_EQ(numbers(readInOrder(file_, 0)), (std::vector<Bookmark>{1, 2, 3, 4}));
 
   // Changing a null record into a keyed one enters it, and back.
-  ASSERT_EQ(file_.readAt(2), kNoError);
+  ASSERT_EQ(file_.readAt(2), FileCode::None);
   setRecord(file_, ledgerImage(70400, 1, "Gas", "Fill", 100));
-  ASSERT_EQ(file_.put(), kNoError);
+  ASSERT_EQ(file_.put(), FileCode::None);
   EXPECT_EQ(numbers(readInOrder(file_, kTKK1)), (std::vector<Bookmark>{4, 2, 1}));
-  ASSERT_EQ(file_.readAt(2), kNoError);
+  ASSERT_EQ(file_.readAt(2), FileCode::None);
   setRecord(file_, ledgerImage(0, 0, "", "", 100));
-  ASSERT_EQ(file_.put(), kNoError);
+  ASSERT_EQ(file_.put(), FileCode::None);
   EXPECT_EQ(numbers(readInOrder(file_, kTKK1)), (std::vector<Bookmark>{4, 1}));
 }
 
 TEST_F(IndexedFileTest, PutAndDeleteActOnTheRecordLastRead) {
   addSample();
-  EXPECT_EQ(file_.setToKeyStart(kTKK1), kNoError);
-  ASSERT_EQ(file_.next(), kNoError);  // 5
-  ASSERT_EQ(file_.next(), kNoError);  // 2
+  EXPECT_EQ(file_.setToKeyStart(kTKK1), FileCode::None);
+  ASSERT_EQ(file_.next(), FileCode::None);  // 5
+  ASSERT_EQ(file_.next(), FileCode::None);  // 2
   setRecord(file_, ledgerImage(70600, 1, "Travel", "Train", 999));
-  ASSERT_EQ(file_.put(), kNoError);
+  ASSERT_EQ(file_.put(), FileCode::None);
   EXPECT_EQ(numbers(readInOrder(file_, kTKK1)), (std::vector<Bookmark>{5, 4, 3, 1, 2}));
-  ASSERT_EQ(file_.readAt(2), kNoError);
+  ASSERT_EQ(file_.readAt(2), FileCode::None);
   EXPECT_EQ(recordOf(file_), ledgerImage(70600, 1, "Travel", "Train", 999));
 
   // After a delete, next continues with the record that followed.
-  EXPECT_EQ(file_.setToKeyStart(kTKK1), kNoError);
-  ASSERT_EQ(file_.next(), kNoError);
-  ASSERT_EQ(file_.next(), kNoError);
+  EXPECT_EQ(file_.setToKeyStart(kTKK1), FileCode::None);
+  ASSERT_EQ(file_.next(), FileCode::None);
+  ASSERT_EQ(file_.next(), FileCode::None);
   EXPECT_EQ(file_.position(), 4);
-  ASSERT_EQ(file_.deleteRecord(), kNoError);
+  ASSERT_EQ(file_.deleteRecord(), FileCode::None);
   EXPECT_EQ(file_.position(), 0);
-  EXPECT_EQ(file_.put(), kRecordNotAvailable);
-  EXPECT_EQ(file_.deleteRecord(), kRecordNotAvailable);
-  ASSERT_EQ(file_.next(), kNoError);
+  EXPECT_EQ(file_.put(), FileCode::RecordNotAvailable);
+  EXPECT_EQ(file_.deleteRecord(), FileCode::RecordNotAvailable);
+  ASSERT_EQ(file_.next(), FileCode::None);
   EXPECT_EQ(file_.position(), 3);
   EXPECT_EQ(file_.records(), 4);
-  EXPECT_EQ(file_.readAt(4), kRecordNotFound);
+  EXPECT_EQ(file_.readAt(4), FileCode::RecordNotFound);
   EXPECT_EQ(numbers(readInOrder(file_, kTKK2)), (std::vector<Bookmark>{3, 1, 2, 5}));
 }
 
 TEST_F(IndexedFileTest, ABookmarkPlacesTheCursorOnItsRecord) {
   addSample();
-  ASSERT_EQ(file_.setToKeyStart(kTKK2), kNoError);
-  ASSERT_EQ(file_.readAt(1), kNoError);  // Food/Bread, third in TKK2
+  ASSERT_EQ(file_.setToKeyStart(kTKK2), FileCode::None);
+  ASSERT_EQ(file_.readAt(1), FileCode::None);  // Food/Bread, third in TKK2
   EXPECT_EQ(file_.position(), 1);
-  ASSERT_EQ(file_.next(), kNoError);
+  ASSERT_EQ(file_.next(), FileCode::None);
   EXPECT_EQ(file_.position(), 2);
-  ASSERT_EQ(file_.readAt(1), kNoError);
-  ASSERT_EQ(file_.previous(), kNoError);
+  ASSERT_EQ(file_.readAt(1), FileCode::None);
+  ASSERT_EQ(file_.previous(), FileCode::None);
   EXPECT_EQ(file_.position(), 4);
-  ASSERT_EQ(file_.readAt(3), kNoError);
-  ASSERT_EQ(file_.deleteRecord(), kNoError);
-  ASSERT_EQ(file_.next(), kNoError);
+  ASSERT_EQ(file_.readAt(3), FileCode::None);
+  ASSERT_EQ(file_.deleteRecord(), FileCode::None);
+  ASSERT_EQ(file_.next(), FileCode::None);
   EXPECT_EQ(file_.position(), 4);
 
   // The last record of a key.
-  ASSERT_EQ(file_.setToKeyEnd(kTKK1), kNoError);
-  ASSERT_EQ(file_.previous(), kNoError);
+  ASSERT_EQ(file_.setToKeyEnd(kTKK1), FileCode::None);
+  ASSERT_EQ(file_.previous(), FileCode::None);
   EXPECT_EQ(file_.position(), 1);
 }
 
 TEST_F(IndexedFileTest, AddTakesThePlaceOfADeletedRecord) {
   addSample();
-  ASSERT_EQ(file_.readAt(2), kNoError);
-  ASSERT_EQ(file_.deleteRecord(), kNoError);
-  ASSERT_EQ(file_.readAt(4), kNoError);
-  ASSERT_EQ(file_.deleteRecord(), kNoError);
-  ASSERT_EQ(addImage(file_, ledgerImage(1, 1, "A", "B", 1)), kNoError);
+  ASSERT_EQ(file_.readAt(2), FileCode::None);
+  ASSERT_EQ(file_.deleteRecord(), FileCode::None);
+  ASSERT_EQ(file_.readAt(4), FileCode::None);
+  ASSERT_EQ(file_.deleteRecord(), FileCode::None);
+  ASSERT_EQ(addImage(file_, ledgerImage(1, 1, "A", "B", 1)), FileCode::None);
   EXPECT_EQ(file_.position(), 2);
-  ASSERT_EQ(addImage(file_, ledgerImage(1, 2, "A", "B", 1)), kNoError);
+  ASSERT_EQ(addImage(file_, ledgerImage(1, 2, "A", "B", 1)), FileCode::None);
   EXPECT_EQ(file_.position(), 4);
-  ASSERT_EQ(addImage(file_, ledgerImage(1, 3, "A", "B", 1)), kNoError);
+  ASSERT_EQ(addImage(file_, ledgerImage(1, 3, "A", "B", 1)), FileCode::None);
   EXPECT_EQ(file_.position(), 6);
 
   // Rounds of deleting and adding as many records leave the file's size as it was.
-  for (int i = 0; i < 150; ++i) ASSERT_EQ(addImage(file_, ledgerImage(100 + i, 1, "Fill", "Space", i)), kNoError);
+  for (int i = 0; i < 150; ++i) ASSERT_EQ(addImage(file_, ledgerImage(100 + i, 1, "Fill", "Space", i)), FileCode::None);
   const auto size = std::filesystem::file_size(path("TALLYS.DAT"));
   for (int round = 0; round < 2; ++round) {
     for (Bookmark b = 7; b < 157; ++b) {
-      ASSERT_EQ(file_.readAt(b), kNoError);
-      ASSERT_EQ(file_.deleteRecord(), kNoError);
+      ASSERT_EQ(file_.readAt(b), FileCode::None);
+      ASSERT_EQ(file_.deleteRecord(), FileCode::None);
     }
     for (int i = 0; i < 150; ++i) {
-      ASSERT_EQ(addImage(file_, ledgerImage(100 + i, 2 + round, "Fill", "Space", i)), kNoError);
+      ASSERT_EQ(addImage(file_, ledgerImage(100 + i, 2 + round, "Fill", "Space", i)), FileCode::None);
     }
   }
   EXPECT_EQ(file_.records(), 156);
@@ -302,16 +302,16 @@ TEST_F(IndexedFileTest, AddTakesThePlaceOfADeletedRecord) {
 TEST_F(IndexedFileTest, PackRenumbersAndRebuildsWithExclusiveAccessOnly) {
   addSample();
   for (Bookmark b : {1, 3}) {
-    ASSERT_EQ(file_.readAt(b), kNoError);
-    ASSERT_EQ(file_.deleteRecord(), kNoError);
+    ASSERT_EQ(file_.readAt(b), FileCode::None);
+    ASSERT_EQ(file_.deleteRecord(), FileCode::None);
   }
-  EXPECT_EQ(file_.pack(), kExclusiveAccessRequired);
+  EXPECT_EQ(file_.pack(), FileCode::ExclusiveAccessRequired);
   EXPECT_EQ(file_.errorText(), "Exclusive Access Required");
-  EXPECT_EQ(file_.buildKeys(), kExclusiveAccessRequired);
+  EXPECT_EQ(file_.buildKeys(), FileCode::ExclusiveAccessRequired);
   file_.close();
-  ASSERT_EQ(file_.open(kAccessExclusive), kNoError);
+  ASSERT_EQ(file_.open(kAccessExclusive), FileCode::None);
   const auto before = readInOrder(file_, 0);
-  ASSERT_EQ(file_.pack(), kNoError);
+  ASSERT_EQ(file_.pack(), FileCode::None);
   const auto after = readInOrder(file_, 0);
   ASSERT_EQ(after.size(), 3u);
   for (size_t i = 0; i < after.size(); ++i) {
@@ -320,22 +320,22 @@ TEST_F(IndexedFileTest, PackRenumbersAndRebuildsWithExclusiveAccessOnly) {
   }
   EXPECT_EQ(numbers(readInOrder(file_, kTKK1)), (std::vector<Bookmark>{3, 1, 2}));
   EXPECT_EQ(numbers(readInOrder(file_, kTKK2)), (std::vector<Bookmark>{2, 1, 3}));
-  ASSERT_EQ(addImage(file_, ledgerImage(1, 1, "New", "One", 1)), kNoError);
+  ASSERT_EQ(addImage(file_, ledgerImage(1, 1, "New", "One", 1)), FileCode::None);
   EXPECT_EQ(file_.position(), 4);
   file_.close();
-  EXPECT_EQ(file_.open(kAccessShared), kNoError);
+  EXPECT_EQ(file_.open(kAccessShared), FileCode::None);
 }
 
 TEST_F(IndexedFileTest, PackShrinksTheDataFile) {
   file_.close();
-  ASSERT_EQ(file_.open(kAccessExclusive), kNoError);
-  for (int i = 0; i < 500; ++i) ASSERT_EQ(addImage(file_, ledgerImage(100 + i, 1, "Fill", "Space", i)), kNoError);
+  ASSERT_EQ(file_.open(kAccessExclusive), FileCode::None);
+  for (int i = 0; i < 500; ++i) ASSERT_EQ(addImage(file_, ledgerImage(100 + i, 1, "Fill", "Space", i)), FileCode::None);
   for (Bookmark b = 1; b <= 450; ++b) {
-    ASSERT_EQ(file_.readAt(b), kNoError);
-    ASSERT_EQ(file_.deleteRecord(), kNoError);
+    ASSERT_EQ(file_.readAt(b), FileCode::None);
+    ASSERT_EQ(file_.deleteRecord(), FileCode::None);
   }
   const auto size = std::filesystem::file_size(path("TALLYS.DAT"));
-  ASSERT_EQ(file_.pack(), kNoError);
+  ASSERT_EQ(file_.pack(), FileCode::None);
   EXPECT_LT(std::filesystem::file_size(path("TALLYS.DAT")) * 2, size);
   EXPECT_EQ(file_.records(), 50);
   EXPECT_EQ(readInOrder(file_, kTKK1).size(), 50u);
@@ -346,7 +346,7 @@ TEST_F(IndexedFileTest, OperationsOnAClosedFileAnswerFileNotOpen) {
   EXPECT_EQ(file_.name(), "TALLYS");
   struct Case {
     const char* operation;
-    std::function<int()> run;
+    std::function<FileCode()> run;
   } cases[] = {
       {"add", [&] { return file_.add(); }},
       {"put", [&] { return file_.put(); }},
@@ -358,49 +358,49 @@ TEST_F(IndexedFileTest, OperationsOnAClosedFileAnswerFileNotOpen) {
       {"readAt", [&] { return file_.readAt(1); }},
       {"buildKeys", [&] { return file_.buildKeys(); }},
       {"pack", [&] { return file_.pack(); }},
-      {"records", [&] { return file_.records() == 0 ? file_.errorCode() : -1; }},
+      {"records", [&] { return file_.records() == 0 ? file_.errorCode() : FileCode::None; }},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(c.run(), kFileNotOpen) << c.operation;
+    EXPECT_EQ(c.run(), FileCode::FileNotOpen) << c.operation;
     EXPECT_EQ(file_.errorText(), "File Not Open") << c.operation;
   }
 }
 
 TEST_F(IndexedFileTest, OpenAndCreateCodes) {
   EXPECT_EQ(file_.name(), "TALLYS.DAT");
-  EXPECT_EQ(file_.open(kAccessShared), kFileAlreadyOpen);
+  EXPECT_EQ(file_.open(kAccessShared), FileCode::FileAlreadyOpen);
   EXPECT_EQ(file_.errorText(), "File Already Open");
-  EXPECT_EQ(file_.create(), kFileAlreadyOpen);
-  EXPECT_EQ(file_.remove(), kFileAlreadyOpen);
-  EXPECT_EQ(file_.setToKeyStart(3), kInvalidKeyFile);
+  EXPECT_EQ(file_.create(), FileCode::FileAlreadyOpen);
+  EXPECT_EQ(file_.remove(), FileCode::FileAlreadyOpen);
+  EXPECT_EQ(file_.setToKeyStart(3), FileCode::InvalidKeyFile);
   file_.close();
-  EXPECT_EQ(file_.errorCode(), kNoError);
+  EXPECT_EQ(file_.errorCode(), FileCode::None);
 
-  ASSERT_EQ(file_.remove(), kNoError);
+  ASSERT_EQ(file_.remove(), FileCode::None);
   EXPECT_TRUE(std::filesystem::is_empty(folder_.path()));
-  EXPECT_EQ(file_.open(kAccessShared), kFileNotFound);
+  EXPECT_EQ(file_.open(kAccessShared), FileCode::FileNotFound);
   EXPECT_EQ(file_.errorText(), "File Not Found");
   EXPECT_EQ(file_.failedFileName(), "TALLYS.DAT");
   EXPECT_EQ(file_.name(), "TALLYS");
-  EXPECT_EQ(file_.remove(), kFileNotFound);
+  EXPECT_EQ(file_.remove(), FileCode::FileNotFound);
 
   IndexedFile nowhere(ledgerDeclaration(), folder_.file("missing-folder"));
-  EXPECT_EQ(nowhere.open(kAccessShared), kPathNotFound);
-  EXPECT_EQ(nowhere.create(), kPathNotFound);
+  EXPECT_EQ(nowhere.open(kAccessShared), FileCode::PathNotFound);
+  EXPECT_EQ(nowhere.create(), FileCode::PathNotFound);
 
   FileDeclaration fixed = ledgerDeclaration();
   fixed.attributes.mayCreate = false;
   IndexedFile uncreatable(fixed, folder_.path());
-  EXPECT_EQ(uncreatable.create(), kNoCreateAttribute);
+  EXPECT_EQ(uncreatable.create(), FileCode::NoCreateAttribute);
   EXPECT_EQ(uncreatable.errorText(), "No Create Attribute");
 
   // create replaces the files, records and all.
-  ASSERT_EQ(file_.create(), kNoError);
-  ASSERT_EQ(file_.open(kAccessShared), kNoError);
-  ASSERT_EQ(addImage(file_, ledgerImage(1, 1, "A", "B", 1)), kNoError);
+  ASSERT_EQ(file_.create(), FileCode::None);
+  ASSERT_EQ(file_.open(kAccessShared), FileCode::None);
+  ASSERT_EQ(addImage(file_, ledgerImage(1, 1, "A", "B", 1)), FileCode::None);
   file_.close();
-  ASSERT_EQ(file_.create(), kNoError);
-  ASSERT_EQ(file_.open(kAccessShared), kNoError);
+  ASSERT_EQ(file_.create(), FileCode::None);
+  ASSERT_EQ(file_.open(kAccessShared), FileCode::None);
   EXPECT_EQ(file_.records(), 0);
 }
 
@@ -417,14 +417,14 @@ TEST_F(IndexedFileTest, AFileOfAnotherDeclarationOrFormatIsRefused) {
   };
   for (const auto& c : cases) {
     IndexedFile other(c.change(ledgerDeclaration()), folder_.path());
-    EXPECT_EQ(other.open(kAccessShared), kInvalidRecordDeclaration) << c.what;
+    EXPECT_EQ(other.open(kAccessShared), FileCode::InvalidRecordDeclaration) << c.what;
     EXPECT_EQ(other.errorText(), "Invalid Record Declaration") << c.what;
     EXPECT_FALSE(other.isOpen()) << c.what;
   }
   testing::writeFileBytes(path("TALLYS.DAT"), std::string(8192, 'x'));
-  EXPECT_EQ(file_.open(kAccessShared), kInvalidRecordDeclaration);
+  EXPECT_EQ(file_.open(kAccessShared), FileCode::InvalidRecordDeclaration);
   testing::writeFileBytes(path("TALLYS.DAT"), "");
-  EXPECT_EQ(file_.open(kAccessShared), kInvalidRecordDeclaration);
+  EXPECT_EQ(file_.open(kAccessShared), FileCode::InvalidRecordDeclaration);
 }
 
 TEST_F(IndexedFileTest, AMissingOrForeignOrStaleKeyFileIsRebuilt) {
@@ -437,11 +437,11 @@ TEST_F(IndexedFileTest, AMissingOrForeignOrStaleKeyFileIsRebuilt) {
   // Another ledger's key file, a missing one, an old copy of this one's.
   testing::ScratchFolder otherFolder;
   IndexedFile other(ledgerDeclaration(), otherFolder.path());
-  ASSERT_EQ(other.create(), kNoError);
-  ASSERT_EQ(file_.open(kAccessShared), kNoError);
-  ASSERT_EQ(addImage(file_, ledgerImage(80000, 1, "Late", "Entry", 5)), kNoError);
-  ASSERT_EQ(file_.readAt(6), kNoError);
-  ASSERT_EQ(file_.deleteRecord(), kNoError);
+  ASSERT_EQ(other.create(), FileCode::None);
+  ASSERT_EQ(file_.open(kAccessShared), FileCode::None);
+  ASSERT_EQ(addImage(file_, ledgerImage(80000, 1, "Late", "Entry", 5)), FileCode::None);
+  ASSERT_EQ(file_.readAt(6), FileCode::None);
+  ASSERT_EQ(file_.deleteRecord(), FileCode::None);
   file_.close();
   struct Case {
     const char* what;
@@ -458,19 +458,19 @@ TEST_F(IndexedFileTest, AMissingOrForeignOrStaleKeyFileIsRebuilt) {
     c.damage();
     // The steps of the program's recovery: open shared, reopen exclusive,
     // rebuild, close, open shared.
-    ASSERT_EQ(file_.open(kAccessShared), kKeyFileMustBeRebuilt) << c.what;
+    ASSERT_EQ(file_.open(kAccessShared), FileCode::KeyFileMustBeRebuilt) << c.what;
     EXPECT_EQ(file_.errorText(), "Key File Must Be Rebuilt");
     EXPECT_EQ(file_.failedFileName(), c.failedFile) << c.what;
     EXPECT_EQ(file_.name(), "TALLYS.DAT");
     EXPECT_EQ(file_.records(), 5) << c.what;  // the data file is open
     EXPECT_EQ(readInOrder(file_, 0).size(), 5u) << c.what;
-    EXPECT_EQ(file_.setToKeyStart(kTKK1), kKeyFileMustBeRebuilt) << c.what;
-    EXPECT_EQ(addImage(file_, ledgerImage(90000, 1, "No", "Way", 5)), kKeyFileMustBeRebuilt) << c.what;
-    EXPECT_EQ(file_.buildKeys(), kExclusiveAccessRequired) << c.what;
-    EXPECT_EQ(file_.open(kAccessExclusive), kKeyFileMustBeRebuilt) << c.what;
-    ASSERT_EQ(file_.buildKeys(), kNoError) << c.what;
+    EXPECT_EQ(file_.setToKeyStart(kTKK1), FileCode::KeyFileMustBeRebuilt) << c.what;
+    EXPECT_EQ(addImage(file_, ledgerImage(90000, 1, "No", "Way", 5)), FileCode::KeyFileMustBeRebuilt) << c.what;
+    EXPECT_EQ(file_.buildKeys(), FileCode::ExclusiveAccessRequired) << c.what;
+    EXPECT_EQ(file_.open(kAccessExclusive), FileCode::KeyFileMustBeRebuilt) << c.what;
+    ASSERT_EQ(file_.buildKeys(), FileCode::None) << c.what;
     file_.close();
-    ASSERT_EQ(file_.open(kAccessShared), kNoError) << c.what;
+    ASSERT_EQ(file_.open(kAccessShared), FileCode::None) << c.what;
     EXPECT_EQ(readInOrder(file_, kTKK1), expected1) << c.what;
     EXPECT_EQ(readInOrder(file_, kTKK2), expected2) << c.what;
     file_.close();
@@ -480,25 +480,25 @@ TEST_F(IndexedFileTest, AMissingOrForeignOrStaleKeyFileIsRebuilt) {
 TEST_F(IndexedFileTest, AReaderMayNotWrite) {
   addSample();
   file_.close();
-  ASSERT_EQ(file_.open(0x40), kNoError);
+  ASSERT_EQ(file_.open(0x40), FileCode::None);
   EXPECT_EQ(readInOrder(file_, kTKK1).size(), 5u);
-  EXPECT_EQ(addImage(file_, ledgerImage(1, 1, "A", "B", 1)), kAccessDenied);
+  EXPECT_EQ(addImage(file_, ledgerImage(1, 1, "A", "B", 1)), FileCode::AccessDenied);
   EXPECT_EQ(file_.errorText(), "Access Denied");
-  ASSERT_EQ(file_.readAt(1), kNoError);
-  EXPECT_EQ(file_.put(), kAccessDenied);
-  EXPECT_EQ(file_.deleteRecord(), kAccessDenied);
+  ASSERT_EQ(file_.readAt(1), FileCode::None);
+  EXPECT_EQ(file_.put(), FileCode::AccessDenied);
+  EXPECT_EQ(file_.deleteRecord(), FileCode::AccessDenied);
   file_.close();
-  EXPECT_EQ(file_.open(0x99), kAccessDenied);
+  EXPECT_EQ(file_.open(0x99), FileCode::AccessDenied);
 }
 
 TEST_F(IndexedFileTest, ASecondOpeningInTheSameProcessIsASharingViolation) {
   IndexedFile second(ledgerDeclaration(), folder_.path());
-  EXPECT_EQ(second.open(kAccessShared), kSharingViolation);
+  EXPECT_EQ(second.open(kAccessShared), FileCode::SharingViolation);
   EXPECT_EQ(second.errorText(), "Sharing Violation");
-  EXPECT_EQ(second.create(), kSharingViolation);
-  EXPECT_EQ(second.remove(), kSharingViolation);
+  EXPECT_EQ(second.create(), FileCode::SharingViolation);
+  EXPECT_EQ(second.remove(), FileCode::SharingViolation);
   // The first goes on working after the refusals.
-  EXPECT_EQ(addImage(file_, ledgerImage(1, 1, "A", "B", 1)), kNoError);
+  EXPECT_EQ(addImage(file_, ledgerImage(1, 1, "A", "B", 1)), FileCode::None);
   EXPECT_EQ(file_.records(), 1);
 }
 
@@ -510,7 +510,7 @@ TEST(ErrorCodes, EachCodeHasItsText) {
       {40, "Creates Duplicate Key"}, {45, "Invalid Filename"},       {46, "Key File Must Be Rebuilt"},
       {47, "Invalid Record Declaration"}, {52, "File Already Open"}, {54, "No Create Attribute"},
       {63, "Exclusive Access Required"},  {64, "Sharing Violation"}, {0, ""}};
-  for (const auto& [code, text] : table) EXPECT_EQ(errorTextFor(code), text) << code;
+  for (const auto& [code, text] : table) EXPECT_EQ(fileCodeText(static_cast<FileCode>(code)), text) << code;
 }
 
 TEST(KeyEncoding, ByteOrderOfValuesIsTheKeysOrder) {

@@ -26,24 +26,24 @@ class SharingTest : public ::testing::Test {
   void SetUp() override {
     testing::useTestOwner();
     IndexedFile file(ledgerDeclaration(), folder_.path());
-    ASSERT_EQ(file.create(), kNoError);
-    ASSERT_EQ(file.open(kAccessShared), kNoError);
-    ASSERT_EQ(addImage(file, ledgerImage(70500, 100, "Food", "Bread", 250)), kNoError);
+    ASSERT_EQ(file.create(), FileCode::None);
+    ASSERT_EQ(file.open(kAccessShared), FileCode::None);
+    ASSERT_EQ(addImage(file, ledgerImage(70500, 100, "Food", "Bread", 250)), FileCode::None);
     file.close();
   }
 
   // A child that opens the file with `access`, tells its code (as a byte),
   // and holds the file until told to release it.
-  std::unique_ptr<ChildProcess> holder(uint8_t access, int expectedCode = kNoError) {
+  std::unique_ptr<ChildProcess> holder(uint8_t access, FileCode expectedCode = FileCode::None) {
     auto child = std::make_unique<ChildProcess>([this, access](Pipe& toParent, Pipe& fromParent) {
       IndexedFile file(ledgerDeclaration(), folder_.path());
-      const int code = file.open(access);
-      toParent.send(static_cast<char>(code));
+      const FileCode code = file.open(access);
+      toParent.send(static_cast<char>(codeNumber(code)));
       fromParent.receive();
       file.close();
       return 0;
     });
-    EXPECT_EQ(child->fromChild().receive(), static_cast<char>(expectedCode));
+    EXPECT_EQ(child->fromChild().receive(), static_cast<char>(codeNumber(expectedCode)));
     return child;
   }
 
@@ -58,24 +58,24 @@ class SharingTest : public ::testing::Test {
 TEST_F(SharingTest, ASharedHolderLetsReadersInAndNoOtherWriter) {
   auto child = holder(kAccessShared);
   IndexedFile file(ledgerDeclaration(), folder_.path());
-  const std::pair<uint8_t, int> attempts[] = {
-      {kAccessShared, kSharingViolation}, {kAccessExclusive, kSharingViolation},
-      {0x20, kSharingViolation},  // reading, but denying the holder's writing
-      {0x40, kNoError},           // reading, denying nothing
+  const std::pair<uint8_t, FileCode> attempts[] = {
+      {kAccessShared, FileCode::SharingViolation}, {kAccessExclusive, FileCode::SharingViolation},
+      {0x20, FileCode::SharingViolation},  // reading, but denying the holder's writing
+      {0x40, FileCode::None},           // reading, denying nothing
   };
   for (const auto& [access, code] : attempts) {
     EXPECT_EQ(file.open(access), code) << int(access);
-    if (code == kSharingViolation) {
+    if (code == FileCode::SharingViolation) {
       EXPECT_EQ(file.errorText(), "Sharing Violation");
     } else {
       EXPECT_EQ(readInOrder(file, 1).size(), 1u);
       file.close();
     }
   }
-  EXPECT_EQ(file.create(), kSharingViolation);
-  EXPECT_EQ(file.remove(), kSharingViolation);
+  EXPECT_EQ(file.create(), FileCode::SharingViolation);
+  EXPECT_EQ(file.remove(), FileCode::SharingViolation);
   release(*child);
-  EXPECT_EQ(file.open(kAccessShared), kNoError);
+  EXPECT_EQ(file.open(kAccessShared), FileCode::None);
   EXPECT_EQ(file.records(), 1);  // create and remove changed nothing
 }
 
@@ -83,28 +83,28 @@ TEST_F(SharingTest, AnExclusiveHolderLetsNobodyIn) {
   auto child = holder(kAccessExclusive);
   IndexedFile file(ledgerDeclaration(), folder_.path());
   for (uint8_t access : {kAccessShared, kAccessExclusive, uint8_t{0x40}}) {
-    EXPECT_EQ(file.open(access), kSharingViolation) << int(access);
+    EXPECT_EQ(file.open(access), FileCode::SharingViolation) << int(access);
   }
   release(*child);
-  EXPECT_EQ(file.open(kAccessExclusive), kNoError);
+  EXPECT_EQ(file.open(kAccessExclusive), FileCode::None);
 }
 
 TEST_F(SharingTest, KeysCannotBeRebuiltWhileAnotherProcessHoldsTheFile) {
   std::filesystem::remove(folder_.file("TALLYS.K02"));
-  auto child = holder(0x40, kKeyFileMustBeRebuilt);
+  auto child = holder(0x40, FileCode::KeyFileMustBeRebuilt);
   IndexedFile file(ledgerDeclaration(), folder_.path());
-  ASSERT_EQ(file.open(kAccessShared), kKeyFileMustBeRebuilt);
-  EXPECT_EQ(file.buildKeys(), kExclusiveAccessRequired);
-  EXPECT_EQ(file.pack(), kExclusiveAccessRequired);
-  EXPECT_EQ(file.open(kAccessExclusive), kSharingViolation);
-  EXPECT_NE(file.buildKeys(), kNoError);
+  ASSERT_EQ(file.open(kAccessShared), FileCode::KeyFileMustBeRebuilt);
+  EXPECT_EQ(file.buildKeys(), FileCode::ExclusiveAccessRequired);
+  EXPECT_EQ(file.pack(), FileCode::ExclusiveAccessRequired);
+  EXPECT_EQ(file.open(kAccessExclusive), FileCode::SharingViolation);
+  EXPECT_NE(file.buildKeys(), FileCode::None);
   EXPECT_FALSE(std::filesystem::exists(folder_.file("TALLYS.K02")));
   release(*child);
-  ASSERT_EQ(file.open(kAccessExclusive), kKeyFileMustBeRebuilt);
-  ASSERT_EQ(file.buildKeys(), kNoError);
-  ASSERT_EQ(file.pack(), kNoError);
+  ASSERT_EQ(file.open(kAccessExclusive), FileCode::KeyFileMustBeRebuilt);
+  ASSERT_EQ(file.buildKeys(), FileCode::None);
+  ASSERT_EQ(file.pack(), FileCode::None);
   file.close();
-  EXPECT_EQ(file.open(kAccessShared), kNoError);
+  EXPECT_EQ(file.open(kAccessShared), FileCode::None);
 }
 
 TEST_F(SharingTest, AKilledHolderLeavesTheFileFree) {
@@ -112,7 +112,7 @@ TEST_F(SharingTest, AKilledHolderLeavesTheFileFree) {
   child->kill();
   EXPECT_EQ(child->wait(), 128 + SIGKILL);
   IndexedFile file(ledgerDeclaration(), folder_.path());
-  EXPECT_EQ(file.open(kAccessShared), kNoError);
+  EXPECT_EQ(file.open(kAccessShared), FileCode::None);
   EXPECT_EQ(file.records(), 1);
 }
 
@@ -121,17 +121,17 @@ TEST_F(SharingTest, AReaderSeesTheWritersCommittedRecords) {
   // The reader opens before the writer exists in this process's SQLite.
   ChildProcess reader([this](Pipe& toParent, Pipe& fromParent) {
     IndexedFile file(ledgerDeclaration(), folder_.path());
-    if (file.open(0x40) != kNoError) return 1;
+    if (file.open(0x40) != FileCode::None) return 1;
     toParent.send(kReady);
     while (fromParent.receive() == kReady) toParent.send(static_cast<char>(readInOrder(file, 2).size()));
     return 0;
   });
   ASSERT_EQ(reader.fromChild().receive(), kReady);
-  ASSERT_EQ(writer.open(kAccessShared), kNoError);
+  ASSERT_EQ(writer.open(kAccessShared), FileCode::None);
   for (int added = 1; added <= 3; ++added) {
     reader.toChild().send(kReady);
     EXPECT_EQ(reader.fromChild().receive(), static_cast<char>(added));
-    ASSERT_EQ(addImage(writer, ledgerImage(70600 + added, 1, "Rent", "Flat", 100)), kNoError);
+    ASSERT_EQ(addImage(writer, ledgerImage(70600 + added, 1, "Rent", "Flat", 100)), FileCode::None);
   }
   reader.toChild().send(kRelease);
   EXPECT_EQ(reader.wait(), 0);

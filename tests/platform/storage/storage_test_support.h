@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/storage/indexed_file.h"
+#include "platform/storage/key_encoding.h"
 #include "platform/storage/owner_secret.h"
 #include "platform/values/packed_amount.h"
 
@@ -90,7 +91,7 @@ inline void setRecord(IndexedFile& file, const Image& image) {
 
 inline Image recordOf(const IndexedFile& file) { return Image(file.record().begin(), file.record().end()); }
 
-inline int addImage(IndexedFile& file, const Image& image) {
+inline FileCode addImage(IndexedFile& file, const Image& image) {
   setRecord(file, image);
   return file.add();
 }
@@ -103,12 +104,12 @@ struct Row {
 
 // Every record in one order: key number n, or 0 for physical order.
 // `code` receives the code that ended the reading (33 when it ran through).
-inline std::vector<Row> readInOrder(IndexedFile& file, size_t order, int* code = nullptr) {
+inline std::vector<Row> readInOrder(IndexedFile& file, size_t order, FileCode* code = nullptr) {
   std::vector<Row> rows;
-  const int set = order == 0 ? file.setToPhysicalStart() : file.setToKeyStart(order);
-  int last = set;
-  if (set == kNoError) {
-    while ((last = file.next()) == kNoError) rows.push_back({file.position(), recordOf(file)});
+  const FileCode set = order == 0 ? file.setToPhysicalStart() : file.setToKeyStart(order);
+  FileCode last = set;
+  if (set == FileCode::None) {
+    while ((last = file.next()) == FileCode::None) rows.push_back({file.position(), recordOf(file)});
   }
   if (code != nullptr) *code = last;
   return rows;
