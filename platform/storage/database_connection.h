@@ -72,6 +72,9 @@ class DatabaseConnection {
   int prepare(const std::string& sql, Statement& statement);
   std::string lastMessage() const;
   int lastExtendedCode() const;
+  // The operating system's error number of the last failed file call (0
+  // when none is known).
+  int lastSystemError() const;
 
  private:
   int configureSchema(const std::string& schema);

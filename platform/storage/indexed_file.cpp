@@ -5,7 +5,11 @@
 
 #include <sqlite3.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <algorithm>
 #include <cstring>
@@ -17,6 +21,7 @@
 
 #include "platform/storage/database_connection.h"
 #include "platform/storage/key_encoding.h"
+#include "platform/storage/storage_system_calls.h"
 
 namespace tk {
 
@@ -30,7 +35,28 @@ constexpr size_t kLargestBatch = 1024;
 
 bool fileExists(const std::string& path) { return ::access(path.c_str(), F_OK) == 0; }
 
-void removeFile(const std::string& path) { ::unlink(path.c_str()); }
+void removeFile(const std::string& path) { unlinkFile(path.c_str()); }
+
+// The temporary name under which a creation builds a file.
+std::string newPath(const std::string& path) { return path + "-new"; }
+
+// True for a data file that never committed anything: empty, with no
+// journal that could give it back pages (a journal whose header says the
+// file had no page when its transaction began gives back none).
+bool neverCommitted(int descriptor, const std::string& path) {
+  struct stat status {};
+  if (::fstat(descriptor, &status) != 0 || status.st_size != 0) return false;
+  const int journal = ::open((path + "-journal").c_str(), O_RDONLY | O_CLOEXEC);
+  if (journal < 0) return errno == ENOENT;
+  unsigned char header[20] = {};
+  const ssize_t got = ::pread(journal, header, sizeof header, 0);
+  ::close(journal);
+  if (got == 0) return true;
+  if (got != static_cast<ssize_t>(sizeof header)) return false;
+  const uint32_t originalPages = uint32_t{header[16]} << 24 | uint32_t{header[17]} << 16 |
+                                 uint32_t{header[18]} << 8 | uint32_t{header[19]};
+  return originalPages == 0;
+}
 
 void removeWithJournal(const std::string& path) {
   removeFile(path);
@@ -43,20 +69,35 @@ int primaryCode(int sqliteCode) { return sqliteCode & 0xFF; }
 // (an extended code: the connections ask for them).
 int doneOrError(int stepResult) { return stepResult == SQLITE_DONE ? SQLITE_OK : stepResult; }
 
+// The code of a failed SQLite call: the named conditions (no space, another
+// process in the way, no permission, a file that cannot be opened), or what
+// the failure means where it happened (`otherwise`).
+FileCode codeOfFailure(int sqliteCode, int systemError, FileCode otherwise) {
+  const bool noSpace = systemError == ENOSPC || systemError == EDQUOT;
+  switch (primaryCode(sqliteCode)) {
+    case SQLITE_FULL: return FileCode::DiskFull;
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED: return FileCode::SharingViolation;
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+    case SQLITE_AUTH: return FileCode::AccessDenied;
+    case SQLITE_CANTOPEN: return systemError != 0 ? fileCodeOfErrno(systemError) : FileCode::AccessDenied;
+    case SQLITE_IOERR: return noSpace ? FileCode::DiskFull : otherwise;
+    default: return otherwise;
+  }
+}
+
 // A code of SQLite while opening the data file, as the service's code.
-FileCode openFailureCode(int sqliteCode) {
+FileCode openFailureCode(int sqliteCode, int systemError) {
   switch (primaryCode(sqliteCode)) {
     case SQLITE_NOTADB:
     case SQLITE_ERROR: return FileCode::InvalidRecordDeclaration;
-    case SQLITE_CANTOPEN:
-    case SQLITE_PERM:
-    case SQLITE_AUTH:
-    case SQLITE_READONLY: return FileCode::AccessDenied;
-    case SQLITE_BUSY:
-    case SQLITE_LOCKED: return FileCode::SharingViolation;
-    default: return FileCode::InvalidDataFile;
+    default: return codeOfFailure(sqliteCode, systemError, FileCode::InvalidDataFile);
   }
 }
+
+// The code of a failed call of the service's own (rename, remove, sync).
+FileCode codeOfSystemFailure(int error) { return fileCodeOfErrno(error); }
 
 std::string dataSchemaSql() {
   return "CREATE TABLE main.file_info(id INTEGER PRIMARY KEY CHECK (id = 1), format TEXT NOT NULL,"
@@ -143,6 +184,9 @@ class IndexedFile::Implementation {
   FileCode prepareKeyStatements();
   void finalizeStatements();
   FileCode rebuildKeyFiles();
+  FileCode removeLeftovers(bool journalsToo);
+  FileCode writeNewLedger();
+  FileCode moveNewLedgerIntoPlace();
   FileCode writeNewKeyFiles();
 
   FileCode writableCheck();
@@ -266,18 +310,16 @@ FileCode IndexedFile::Implementation::finish(FileCode code, std::string file) {
 }
 
 FileCode IndexedFile::Implementation::dataFailure(int sqliteCode) {
-  const int primary = primaryCode(sqliteCode);
-  const FileCode code = primary == SQLITE_BUSY || primary == SQLITE_LOCKED ? FileCode::SharingViolation
-                   : primary == SQLITE_READONLY                      ? FileCode::AccessDenied
-                                                                     : FileCode::InvalidDataFile;
+  const FileCode code = codeOfFailure(sqliteCode, connection_.lastSystemError(), FileCode::InvalidDataFile);
   return finish(code, dataFileName(declaration_.label));
 }
 
+// A key file's failure: damage (46, remembered) unless it is one of the
+// named conditions, which leave the keys as they are.
 FileCode IndexedFile::Implementation::keyFailure(size_t keyIndex, int sqliteCode) {
-  const int primary = primaryCode(sqliteCode);
   const std::string file = keyFileName(declaration_.label, keyIndex + 1);
-  if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) return finish(FileCode::SharingViolation, file);
-  if (primary == SQLITE_READONLY) return finish(FileCode::AccessDenied, file);
+  const FileCode code = codeOfFailure(sqliteCode, connection_.lastSystemError(), FileCode::KeyFileMustBeRebuilt);
+  if (code != FileCode::KeyFileMustBeRebuilt) return finish(code, file);
   keysUsable_ = false;
   brokenKeyFile_ = file;
   keyDamageToRecord_ = true;
@@ -312,11 +354,15 @@ FileCode IndexedFile::Implementation::openFiles(uint8_t access) {
   if (!validAccess(access)) return finish(FileCode::AccessDenied, dataName);
   FileCode code = lock_.acquire(dataPath(), access, false);
   if (code != FileCode::None) return finish(code, dataName);
+  if (neverCommitted(lock_.descriptor(), dataPath())) {
+    lock_.release();
+    return finish(FileCode::FileNotFound, dataName);
+  }
   access_ = access;
   int rc = connection_.open(dataPath(), !accessWrites(access), declaration_.attributes.enciphered);
   if (rc != SQLITE_OK) {
     closeFiles();
-    return finish(openFailureCode(rc), dataName);
+    return finish(openFailureCode(rc, connection_.lastSystemError()), dataName);
   }
   code = checkDataFile();
   if (code != FileCode::None) {
@@ -347,7 +393,7 @@ FileCode IndexedFile::Implementation::checkDataFile() {
   Statement statement;
   int rc = connection_.prepare("SELECT format, declaration, identity, generation FROM main.file_info WHERE id = 1",
                                statement);
-  if (rc != SQLITE_OK) return openFailureCode(rc);
+  if (rc != SQLITE_OK) return openFailureCode(rc, connection_.lastSystemError());
   rc = statement.step();
   FileCode code = FileCode::None;
   if (rc == SQLITE_ROW) {
@@ -359,7 +405,7 @@ FileCode IndexedFile::Implementation::checkDataFile() {
       generation_ = statement.columnInt64(3);
     }
   } else {
-    code = rc == SQLITE_DONE ? FileCode::InvalidRecordDeclaration : openFailureCode(rc);
+    code = rc == SQLITE_DONE ? FileCode::InvalidRecordDeclaration : openFailureCode(rc, connection_.lastSystemError());
   }
   statement.reset();
   return code;
@@ -486,57 +532,104 @@ void IndexedFile::Implementation::closeFiles() {
 
 // --------------------------------------------------------- create, remove
 
+// A new ledger is built whole under temporary names beside the files it
+// replaces, committed, and then renamed into place: the key files first,
+// the data file last. Until the data file's rename nothing of the old files
+// has changed but their journals; a crash leaves either the old data file
+// (with key files that are rebuilt, 46) or, for a first creation, the empty
+// placeholder that the lock made, which opening takes as no file (2).
 FileCode IndexedFile::Implementation::create() {
   const std::string dataName = dataFileName(declaration_.label);
   if (!declarationUsable_) return finish(FileCode::InvalidRecordDeclaration, dataName);
   if (isOpen()) return finish(FileCode::FileAlreadyOpen, dataName);
   if (!declaration_.attributes.mayCreate) return finish(FileCode::NoCreateAttribute, dataName);
-  FileCode code = lock_.acquire(dataPath(), kAccessExclusive, true);
-  if (code != FileCode::None) return finish(code, dataName);
-  if (::ftruncate(lock_.descriptor(), 0) != 0) {
-    lock_.release();
-    return finish(FileCode::AccessDenied, dataName);
-  }
-  removeFile(dataPath() + "-journal");
-  for (size_t k = 0; k < declaration_.keys.size(); ++k) removeWithJournal(keyPath(k));
+  const FileCode locked = lock_.acquire(dataPath(), kAccessExclusive, true);
+  if (locked != FileCode::None) return finish(locked, dataName);
+  access_ = 0;  // nothing is open: found damage is not recorded in any file
+  FileCode code = removeLeftovers(true);
+  if (code == FileCode::None) code = writeNewLedger();
+  finalizeStatements();
+  connection_.close();
+  if (code == FileCode::None) code = moveNewLedgerIntoPlace();
+  if (code != FileCode::None) removeLeftovers(false);
+  lock_.release();
+  return finish(code, code == FileCode::None ? std::string() : failedFile_);
+}
 
+// Removes what a creation builds under temporary names, and with
+// `journalsToo` the journals of the files it replaces (a journal left
+// beside a new file would be played back into it). Answers the first
+// failure other than a file that is not there.
+FileCode IndexedFile::Implementation::removeLeftovers(bool journalsToo) {
+  std::vector<std::string> paths = {newPath(dataPath()), newPath(dataPath()) + "-journal"};
+  for (size_t k = 0; k < declaration_.keys.size(); ++k) {
+    paths.push_back(newPath(keyPath(k)));
+    paths.push_back(newPath(keyPath(k)) + "-journal");
+    if (journalsToo) paths.push_back(keyPath(k) + "-journal");
+  }
+  if (journalsToo) paths.push_back(dataPath() + "-journal");
+  FileCode code = FileCode::None;
+  for (const auto& path : paths) {
+    if (unlinkFile(path.c_str()) != 0 && errno != ENOENT && code == FileCode::None) {
+      code = codeOfSystemFailure(errno);
+      failedFile_ = dataFileName(declaration_.label);
+    }
+  }
+  return code;
+}
+
+FileCode IndexedFile::Implementation::writeNewLedger() {
   generation_ = 0;
-  code = [&]() -> FileCode {
-    int rc = connection_.open(dataPath(), false, declaration_.attributes.enciphered);
-    if (rc != SQLITE_OK) return dataFailure(rc);
-    identity_.assign(kIdentityBytes, '\0');
-    sqlite3_randomness(static_cast<int>(identity_.size()), identity_.data());
-    for (size_t k = 0; k < declaration_.keys.size(); ++k) {
-      rc = connection_.attach(keyPath(k), schemaOf(k));
-      if (rc == SQLITE_OK) rc = connection_.shareSaltWithMain(schemaOf(k));
-      if (rc != SQLITE_OK) return keyFailure(k, rc);
-    }
-    Transaction transaction(*this);
-    rc = transaction.begin();
-    if (rc == SQLITE_OK) rc = connection_.exec(dataSchemaSql());
-    if (rc != SQLITE_OK) return dataFailure(rc);
-    Statement info;
-    rc = connection_.prepare(
-        "INSERT INTO main.file_info(id, format, declaration, identity, generation, record_count)"
-        " VALUES (1, ?1, ?2, ?3, 0, 0)",
-        info);
-    if (rc == SQLITE_OK) {
-      info.bindText(1, kDataFormat);
-      info.bindText(2, describeDeclaration(declaration_));
-      info.bindBlob(3, identity_);
-      rc = doneOrError(info.step());
-      info.reset();
-    }
-    if (rc != SQLITE_OK) return dataFailure(rc);
-    for (size_t k = 0; k < declaration_.keys.size(); ++k) {
-      rc = createKeySchema(k);
-      if (rc != SQLITE_OK) return keyFailure(k, rc);
-    }
-    rc = transaction.commit();
-    return rc == SQLITE_OK ? FileCode::None : dataFailure(rc);
-  }();
-  closeFiles();
-  return code == FileCode::None ? finish(FileCode::None) : code;
+  int rc = connection_.open(newPath(dataPath()), false, declaration_.attributes.enciphered);
+  if (rc == SQLITE_OK) rc = connection_.exec("PRAGMA main.auto_vacuum=INCREMENTAL");
+  if (rc != SQLITE_OK) return dataFailure(rc);
+  identity_.assign(kIdentityBytes, '\0');
+  sqlite3_randomness(static_cast<int>(identity_.size()), identity_.data());
+  for (size_t k = 0; k < declaration_.keys.size(); ++k) {
+    rc = connection_.attach(newPath(keyPath(k)), schemaOf(k));
+    if (rc == SQLITE_OK) rc = connection_.shareSaltWithMain(schemaOf(k));
+    if (rc == SQLITE_OK) rc = connection_.exec("PRAGMA " + schemaOf(k) + ".auto_vacuum=INCREMENTAL");
+    if (rc != SQLITE_OK) return keyFailure(k, rc);
+  }
+  Transaction transaction(*this);
+  rc = transaction.begin();
+  if (rc == SQLITE_OK) rc = connection_.exec(dataSchemaSql());
+  if (rc != SQLITE_OK) return dataFailure(rc);
+  Statement info;
+  rc = connection_.prepare(
+      "INSERT INTO main.file_info(id, format, declaration, identity, generation, record_count)"
+      " VALUES (1, ?1, ?2, ?3, 0, 0)",
+      info);
+  if (rc == SQLITE_OK) {
+    info.bindText(1, kDataFormat);
+    info.bindText(2, describeDeclaration(declaration_));
+    info.bindBlob(3, identity_);
+    rc = doneOrError(info.step());
+    info.reset();
+  }
+  if (rc != SQLITE_OK) return dataFailure(rc);
+  for (size_t k = 0; k < declaration_.keys.size(); ++k) {
+    rc = createKeySchema(k);
+    if (rc != SQLITE_OK) return keyFailure(k, rc);
+  }
+  rc = transaction.commit();
+  return rc == SQLITE_OK ? FileCode::None : dataFailure(rc);
+}
+
+// The committed new files take the places of the old ones; the folder is
+// synced so that the renames last.
+FileCode IndexedFile::Implementation::moveNewLedgerIntoPlace() {
+  auto moved = [&](const std::string& path, const std::string& name) {
+    if (renameFile(newPath(path).c_str(), path.c_str()) == 0) return true;
+    finish(codeOfSystemFailure(errno), name);
+    return false;
+  };
+  for (size_t k = 0; k < declaration_.keys.size(); ++k) {
+    if (!moved(keyPath(k), keyFileName(declaration_.label, k + 1))) return errorCode_;
+  }
+  if (!moved(dataPath(), dataFileName(declaration_.label))) return errorCode_;
+  if (syncFolder(folder_.c_str()) != 0) return finish(codeOfSystemFailure(errno), dataFileName(declaration_.label));
+  return FileCode::None;
 }
 
 // Creates the tables of a key file attached as a new file, stamped as

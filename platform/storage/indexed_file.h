@@ -31,7 +31,12 @@
 //                       open the reading order is physical, from the start.
 //   create()            new empty data and key files replacing existing ones;
 //                       leaves the file closed. 52 when open, 54 when the
-//                       declaration forbids creating, 64 when held elsewhere.
+//                       declaration forbids creating, 64 when held elsewhere,
+//                       39 when the disk is full. All or nothing: the files
+//                       are built under temporary names ("TALLYS.DAT-new" ...)
+//                       and renamed into place once committed, the data file
+//                       last; a data file that never committed (empty) opens
+//                       as 2, like a missing one.
 //   close()             closes data and key files (0 also when closed).
 //   remove()            deletes the closed file's data and key files; 52 open,
 //                       2 missing, 64 held elsewhere.

@@ -52,6 +52,13 @@ bool takeGate(int fd) {
   return false;
 }
 
+// True when the path names the file open on the descriptor.
+bool namesDescriptor(const std::string& path, int descriptor) {
+  struct stat named {}, open {};
+  return ::stat(path.c_str(), &named) == 0 && ::fstat(descriptor, &open) == 0 && named.st_dev == open.st_dev &&
+         named.st_ino == open.st_ino;
+}
+
 bool folderExists(const std::string& path) {
   const size_t slash = path.rfind('/');
   const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
@@ -72,6 +79,23 @@ SharingLock::~SharingLock() { release(); }
 FileCode SharingLock::acquire(const std::string& path, uint8_t access, bool create) {
   release();
   if (!validAccess(access)) return FileCode::AccessDenied;
+  // A file replaced by a rename between its opening and its locking (a new
+  // ledger moved into place) leaves the locks on a file that is no longer
+  // there: take them again on the one that is.
+  FileCode code = FileCode::SharingViolation;
+  for (int attempt = 0; attempt < 8 && code == FileCode::SharingViolation; ++attempt) {
+    code = acquireOnce(path, access, create);
+    if (code == FileCode::None && !namesDescriptor(path, descriptor_)) {
+      release();
+      code = FileCode::SharingViolation;
+    } else if (code == FileCode::SharingViolation) {
+      break;
+    }
+  }
+  return code;
+}
+
+FileCode SharingLock::acquireOnce(const std::string& path, uint8_t access, bool create) {
   // Read and write whatever the mode: the gate is a write lock.
   const int flags = O_RDWR | O_CLOEXEC | (create ? O_CREAT : 0);
   const int fd = ::open(path.c_str(), flags, 0600);

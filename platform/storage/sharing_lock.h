@@ -49,6 +49,8 @@ class SharingLock {
   int descriptor() const { return descriptor_; }
 
  private:
+  FileCode acquireOnce(const std::string& path, uint8_t access, bool create);
+
   int descriptor_ = -1;
 };
 

@@ -97,7 +97,7 @@ class EncipheredFilesTest : public ::testing::Test {
     }
   }
 
-  // Opens and reads everything, in every order, then adds a record (which
+  // Opens and reads everything, in every order, then adds records (which
   // reads the pages that no reading touches). Every record delivered must
   // be the one written; returns the codes of failure met on the way.
   std::set<FileCode> exercise(const std::string& folder) {
@@ -121,7 +121,14 @@ class EncipheredFilesTest : public ::testing::Test {
         EXPECT_EQ(rows.size(), expected_.size()) << "order " << order << " ran through with records missing";
       }
     }
-    const FileCode added = addImage(file, ledgerImage(99999, 1, "Late", "Entry", 5));
+    // Enough records to take new pages, which reads the pages that only
+    // the placing of pages uses (the pointer maps of the space given back).
+    Image late;
+    for (int i = 0; i < 200; ++i) {
+      const Image image = ledgerImage(99999, 1 + i, "Late", "Entry", 5);
+      late.insert(late.end(), image.begin(), image.end());
+    }
+    const FileCode added = file.addRecords(late);
     if (added != FileCode::None) failures.insert(added);
     return failures;
   }

@@ -423,8 +423,9 @@ TEST_F(IndexedFileTest, AFileOfAnotherDeclarationOrFormatIsRefused) {
   }
   testing::writeFileBytes(path("TALLYS.DAT"), std::string(8192, 'x'));
   EXPECT_EQ(file_.open(kAccessShared), FileCode::InvalidRecordDeclaration);
+  // An empty data file never held a ledger: it is no file at all.
   testing::writeFileBytes(path("TALLYS.DAT"), "");
-  EXPECT_EQ(file_.open(kAccessShared), FileCode::InvalidRecordDeclaration);
+  EXPECT_EQ(file_.open(kAccessShared), FileCode::FileNotFound);
 }
 
 TEST_F(IndexedFileTest, AMissingOrForeignOrStaleKeyFileIsRebuilt) {

@@ -1,0 +1,178 @@
+// Creating a ledger is all or nothing: the first start in an empty folder
+// (open, 2, create, open, the first addition) killed at every change it
+// makes to a file, or meeting a full disk at any of them, leaves a folder
+// in which the next start finds either no ledger (and creates one) or the
+// committed ledger; never a file that opens as 47.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/storage/indexed_file.h"
+#include "platform/storage/storage_system_calls.h"
+#include "storage_test_support.h"
+
+namespace tk {
+namespace {
+
+using testing::addImage;
+using testing::ChildProcess;
+using testing::ledgerDeclaration;
+using testing::ledgerImage;
+using testing::Pipe;
+using testing::readInOrder;
+
+// What the observer does at the chosen change: nothing (it only counts),
+// end the process there, or answer that the disk is full from there on.
+enum class AtChange { Count, Kill, DiskFull };
+
+struct Plan {
+  AtChange what = AtChange::Count;
+  int at = 0;  // 1-based number of the change
+  int seen = 0;
+  int refused = 0;  // writes answered with ENOSPC
+} plan;
+
+bool isWrite(const char* call) { return std::strstr(call, "write") != nullptr || std::strcmp(call, "rename") == 0; }
+
+int observe(const char* call) {
+  ++plan.seen;
+  if (plan.what == AtChange::Kill && plan.seen == plan.at) ::kill(::getpid(), SIGKILL);
+  if (plan.what == AtChange::DiskFull && plan.seen >= plan.at && isWrite(call)) {
+    ++plan.refused;
+    return ENOSPC;
+  }
+  return 0;
+}
+
+// The program's first start: no ledger, so create one, open it, add.
+FileCode firstStart(const std::string& folder) {
+  IndexedFile file(ledgerDeclaration(), folder);
+  FileCode code = file.open(kAccessShared);
+  if (code != FileCode::FileNotFound) return code;
+  code = file.create();
+  if (code == FileCode::None) code = file.open(kAccessShared);
+  if (code == FileCode::None) code = addImage(file, ledgerImage(70500, 100, "Food", "Bread", 250));
+  return code;
+}
+
+// The next start: it finds the committed ledger, or none and makes one.
+// Answers what went wrong, "" when nothing did.
+std::string checkNextStart(const std::string& folder) {
+  IndexedFile file(ledgerDeclaration(), folder);
+  std::ostringstream wrong;
+  const FileCode code = file.open(kAccessShared);
+  if (code == FileCode::FileNotFound) {
+    if (file.create() != FileCode::None) wrong << "create after 2: " << file.errorCode() << "; ";
+    if (file.open(kAccessShared) != FileCode::None) wrong << "open after create: " << file.errorCode() << "; ";
+  } else if (code != FileCode::None) {
+    wrong << "open: " << code << "; ";
+  }
+  if (!file.isOpen()) return wrong.str();
+  const int32_t records = file.records();
+  if (records != 0 && records != 1) wrong << records << " records; ";
+  for (size_t key : {1, 2}) {
+    FileCode end = FileCode::None;
+    if (readInOrder(file, key, &end).size() != static_cast<size_t>(records) || end != FileCode::RecordNotAvailable) {
+      wrong << "key " << key << " disagrees; ";
+    }
+  }
+  const FileCode added = addImage(file, ledgerImage(70501, 100, "Food", "Milk", 99));
+  if (added != FileCode::None) wrong << "add: " << added << "; ";
+  return wrong.str();
+}
+
+// Runs job(1) ... job(count) in processes of their own, a few at a time
+// (each costs key derivations, which take their time), and answers what
+// went wrong in each, "" where nothing did.
+std::vector<std::string> runEach(int count, const std::function<std::string(int)>& job) {
+  constexpr int kAtOnce = 4;
+  std::vector<std::string> outcomes(static_cast<size_t>(count) + 1);
+  for (int first = 1; first <= count; first += kAtOnce) {
+    std::vector<std::pair<int, std::unique_ptr<ChildProcess>>> running;
+    for (int at = first; at < first + kAtOnce && at <= count; ++at) {
+      running.emplace_back(at, std::make_unique<ChildProcess>([&job, at](Pipe& toParent, Pipe&) {
+        const std::string wrong = job(at);
+        toParent.write(wrong.data(), wrong.size());
+        return 0;
+      }));
+    }
+    for (auto& [at, child] : running) {
+      std::string wrong;
+      char c;
+      while (child->fromChild().read(&c, 1)) wrong += c;
+      const int status = child->wait();
+      if (status != 0) wrong += "the job ended with " + std::to_string(status);
+      outcomes[static_cast<size_t>(at)] = wrong;
+    }
+  }
+  return outcomes;
+}
+
+class LedgerCreation : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    testing::useTestOwner();
+    ASSERT_TRUE(observeFileChanges(&observe));
+    plan = Plan{};
+    {
+      testing::ScratchFolder counting;
+      ASSERT_EQ(firstStart(counting.path()), FileCode::None);
+    }
+    changes_ = plan.seen;
+    ASSERT_GT(changes_, 5);
+  }
+  void TearDown() override {
+    plan = Plan{};
+    observeFileChanges(nullptr);
+  }
+
+  int changes_ = 0;
+};
+
+TEST_F(LedgerCreation, AKillAtAnyChangeLeavesNoLedgerOrTheCommittedOne) {
+  const auto outcomes = runEach(changes_, [](int at) -> std::string {
+    testing::ScratchFolder folder;
+    ChildProcess child([&](Pipe&, Pipe&) {
+      plan = Plan{AtChange::Kill, at};
+      return firstStart(folder.path()) == FileCode::None ? 0 : 1;
+    });
+    const int status = child.wait();
+    plan = Plan{};
+    if (status != 128 + SIGKILL) return "not killed: " + std::to_string(status);
+    return checkNextStart(folder.path());
+  });
+  for (int at = 1; at <= changes_; ++at) {
+    EXPECT_EQ(outcomes[static_cast<size_t>(at)], "") << "killed at change " << at << " of " << changes_;
+  }
+}
+
+TEST_F(LedgerCreation, AFullDiskAtAnyChangeIsReportedAndLeavesNoLedgerOrTheCommittedOne) {
+  const auto outcomes = runEach(changes_, [](int at) -> std::string {
+    testing::ScratchFolder folder;
+    plan = Plan{AtChange::DiskFull, at};
+    const FileCode code = firstStart(folder.path());
+    const int refused = plan.refused;
+    plan = Plan{};
+    // When only removals were left to do, the full disk stopped nothing.
+    const FileCode expected = refused > 0 ? FileCode::DiskFull : FileCode::None;
+    std::ostringstream wrong;
+    if (code != expected) wrong << "answered " << code << " instead of " << expected << "; ";
+    return wrong.str() + checkNextStart(folder.path());
+  });
+  for (int at = 1; at <= changes_; ++at) {
+    EXPECT_EQ(outcomes[static_cast<size_t>(at)], "") << "disk full from change " << at << " of " << changes_;
+  }
+}
+
+}  // namespace
+}  // namespace tk
