@@ -188,6 +188,7 @@ class IndexedFile::Implementation {
   FileCode writeNewLedger();
   FileCode moveNewLedgerIntoPlace();
   FileCode writeNewKeyFiles();
+  FileCode writeKeyFilesAside();
 
   FileCode writableCheck();
   FileCode loadImage(int64_t recordNumber, bool& found);
@@ -683,6 +684,13 @@ FileCode IndexedFile::Implementation::rebuildKeyFiles() {
   if (code == FileCode::None) {
     keysUsable_ = true;
     brokenKeyFile_.clear();
+  } else {
+    // The old key files are still there: usable again when they agree.
+    keysUsable_ = true;
+    for (size_t k = 0; k < declaration_.keys.size(); ++k) {
+      connection_.detach(schemaOf(k));
+      if (keysUsable_ && attachKeyFile(k) != FileCode::None) keysUsable_ = false;
+    }
   }
   const FileCode prepared = prepareStatements();
   bound_ = Bound::BeforeFirst;
@@ -691,13 +699,44 @@ FileCode IndexedFile::Implementation::rebuildKeyFiles() {
   return keysUsable_ ? FileCode::None : finish(FileCode::KeyFileMustBeRebuilt, brokenKeyFile_);
 }
 
+// New key files are built under temporary names and renamed into place
+// once committed, so that a rebuilding that fails (a full disk, a key file
+// that cannot be replaced) leaves the files as they were.
 FileCode IndexedFile::Implementation::writeNewKeyFiles() {
   const size_t keyCount = declaration_.keys.size();
-  for (size_t k = 0; k < keyCount; ++k) {
-    connection_.detach(schemaOf(k));  // fails harmlessly when it was not attached
-    removeWithJournal(keyPath(k));
-  }
+  for (size_t k = 0; k < keyCount; ++k) connection_.detach(schemaOf(k));  // harmless when not attached
   if (keyCount > 0) brokenKeyFile_ = keyFileName(declaration_.label, 1);
+  for (size_t k = 0; k < keyCount; ++k) {
+    for (const std::string& path : {newPath(keyPath(k)), newPath(keyPath(k)) + "-journal"}) {
+      if (unlinkFile(path.c_str()) != 0 && errno != ENOENT) {
+        return finish(codeOfSystemFailure(errno), keyFileName(declaration_.label, k + 1));
+      }
+    }
+  }
+  FileCode code = writeKeyFilesAside();
+  for (size_t k = 0; k < keyCount; ++k) connection_.detach(schemaOf(k));
+  for (size_t k = 0; k < keyCount && code == FileCode::None; ++k) {
+    if (renameFile(newPath(keyPath(k)).c_str(), keyPath(k).c_str()) != 0) {
+      code = finish(codeOfSystemFailure(errno), keyFileName(declaration_.label, k + 1));
+    }
+  }
+  if (code == FileCode::None && syncFolder(folder_.c_str()) != 0) {
+    code = finish(codeOfSystemFailure(errno), keyFileName(declaration_.label, 1));
+  }
+  if (code != FileCode::None) {
+    for (size_t k = 0; k < keyCount; ++k) removeWithJournal(newPath(keyPath(k)));
+    return code;
+  }
+  for (size_t k = 0; k < keyCount; ++k) {
+    const int rc = connection_.attach(keyPath(k), schemaOf(k));
+    if (rc != SQLITE_OK) return keyFailure(k, rc);
+  }
+  return FileCode::None;
+}
+
+// The key files, written whole under their temporary names.
+FileCode IndexedFile::Implementation::writeKeyFilesAside() {
+  const size_t keyCount = declaration_.keys.size();
 
   // Every key's values, laid end to end, with their record numbers.
   struct Collected {
@@ -727,8 +766,9 @@ FileCode IndexedFile::Implementation::writeNewKeyFiles() {
   }
 
   for (size_t k = 0; k < keyCount; ++k) {
-    int rc = connection_.attach(keyPath(k), schemaOf(k));
+    int rc = connection_.attach(newPath(keyPath(k)), schemaOf(k));
     if (rc == SQLITE_OK) rc = connection_.shareSaltWithMain(schemaOf(k));
+    if (rc == SQLITE_OK) rc = connection_.exec("PRAGMA " + schemaOf(k) + ".auto_vacuum=INCREMENTAL");
     if (rc != SQLITE_OK) return keyFailure(k, rc);
   }
   Transaction transaction(*this);

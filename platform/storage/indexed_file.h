@@ -78,7 +78,10 @@
 // Codes: 5 writing through a reader's access; 37 an operation on a closed
 // file; 36 a damaged data page met by an operation; 46 a damaged key page
 // (the keys then answer 46 until buildKeys(), and the key files are marked
-// out of date on disk so that the next open() answers 46 too).
+// out of date on disk so that the next open() answers 46 too); 39 a full
+// disk met by any change (create, add, put, delete, pack, buildKeys): the
+// change is undone whole and the files stay as they were; 64 another
+// process in the way.
 //
 // Storage: one SQLite database per DOS file. "LABEL.DAT" holds the records
 // by record number as their images, with the declaration, the file's random
