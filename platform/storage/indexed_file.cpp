@@ -37,6 +37,16 @@ bool fileExists(const std::string& path) { return ::access(path.c_str(), F_OK) =
 
 void removeFile(const std::string& path) { unlinkFile(path.c_str()); }
 
+// A random version other than `current`, positive.
+int64_t freshVersion(int64_t current) {
+  int64_t version = current;
+  while (version == current || version <= 0) {
+    sqlite3_randomness(sizeof version, &version);
+    version &= std::numeric_limits<int64_t>::max();
+  }
+  return version;
+}
+
 // The temporary name under which a creation builds a file.
 std::string newPath(const std::string& path) { return path + "-new"; }
 
@@ -228,7 +238,11 @@ class IndexedFile::Implementation {
   std::string brokenKeyFile_;  // the key file that made the keys unusable
   bool keyDamageToRecord_ = false;
   std::string identity_;
+  // The version of the data file's contents, which its key files carry
+  // too: drawn at random at every commit, so that files of two histories
+  // that part from one copy never agree by chance.
   int64_t generation_ = 0;
+  int64_t pendingVersion_ = 0;  // the version the transaction under way stamps
 
   Statement readImage_, insertRecord_, updateRecord_, eraseRecord_, takeFree_, addFree_, nextNumber_, count_,
       stampData_, physicalForward_, physicalBackward_;
@@ -334,8 +348,10 @@ void IndexedFile::Implementation::recordKeyDamage() {
   if (!keyDamageToRecord_) return;
   keyDamageToRecord_ = false;
   if (!accessWrites(access_)) return;
-  if (connection_.exec("UPDATE main.file_info SET generation = generation + 1 WHERE id = 1") == SQLITE_OK) {
-    ++generation_;
+  const int64_t version = freshVersion(generation_);
+  if (connection_.exec("UPDATE main.file_info SET generation = " + std::to_string(version) + " WHERE id = 1") ==
+      SQLITE_OK) {
+    generation_ = version;
   }
 }
 
@@ -847,12 +863,13 @@ FileCode IndexedFile::Implementation::pack() {
     if (rc == SQLITE_OK) rc = connection_.exec("DELETE FROM main.free_records");
     // The key files no longer agree until they are rebuilt below.
     if (rc == SQLITE_OK) {
-      rc = connection_.exec("UPDATE main.file_info SET generation = " + std::to_string(generation_ + 1) +
+      pendingVersion_ = freshVersion(generation_);
+      rc = connection_.exec("UPDATE main.file_info SET generation = " + std::to_string(pendingVersion_) +
                             " WHERE id = 1");
     }
     if (rc == SQLITE_OK) rc = transaction.commit();
     if (rc != SQLITE_OK) return dataFailure(rc);
-    ++generation_;
+    generation_ = pendingVersion_;
   }
   finalizeStatements();
   const int rc = connection_.exec("VACUUM main");
@@ -953,7 +970,7 @@ FileCode IndexedFile::Implementation::checkUnique(std::span<const uint8_t> image
 }
 
 FileCode IndexedFile::Implementation::stampGeneration(int64_t countChange) {
-  const int64_t next = generation_ + 1;
+  const int64_t next = pendingVersion_ = freshVersion(generation_);
   stampData_.bindInt64(1, next);
   stampData_.bindInt64(2, countChange);
   int rc = stampData_.step();
@@ -973,7 +990,7 @@ FileCode IndexedFile::Implementation::commit(Transaction& transaction) {
   dropImageTable();
   const int rc = transaction.commit();
   if (rc != SQLITE_OK) return dataFailure(rc);
-  ++generation_;
+  generation_ = pendingVersion_;
   return FileCode::None;
 }
 

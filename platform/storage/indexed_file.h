@@ -85,9 +85,13 @@
 //
 // Storage: one SQLite database per DOS file. "LABEL.DAT" holds the records
 // by record number as their images, with the declaration, the file's random
-// identity and a change generation; "LABEL.K01"... hold one key each as
-// (key value, record number) in a WITHOUT ROWID table, stamped with the
-// identity and generation of the data file they agree with. The key files are
+// identity and its version, drawn at random at every commit; "LABEL.K01"...
+// hold one key each as (key value, record number) in a WITHOUT ROWID table,
+// stamped with the identity and version of the data file they agree with.
+// A key file put back from an older copy beside a newer data file (or from
+// another history of the same ledger) opens as 46 and is rebuilt; the three
+// files put back together from one copy agree and open: that cannot be told
+// from the ledger as it was without state kept elsewhere. The key files are
 // attached to the data file's connection, so that every change commits
 // atomically across the files. Sharing is in sharing_lock.h; two file
 // objects of one process on the same file are two openers like two

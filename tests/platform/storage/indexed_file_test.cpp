@@ -478,6 +478,50 @@ TEST_F(IndexedFileTest, AMissingOrForeignOrStaleKeyFileIsRebuilt) {
   }
 }
 
+TEST_F(IndexedFileTest, KeyFilesAreBoundToTheVersionOfTheirDataFile) {
+  addSample();
+  file_.close();
+  const auto older = folderContents(folder_.path());
+  const auto olderRecords = [&] {
+    EXPECT_EQ(file_.open(kAccessShared), FileCode::None);
+    auto rows = readInOrder(file_, kTKK1);
+    file_.close();
+    return rows;
+  }();
+  ASSERT_EQ(file_.open(kAccessShared), FileCode::None);
+  ASSERT_EQ(file_.readAt(2), FileCode::None);
+  ASSERT_EQ(file_.deleteRecord(), FileCode::None);
+  ASSERT_EQ(addImage(file_, ledgerImage(80000, 1, "Later", "Entry", 5)), FileCode::None);
+  file_.close();
+  const auto newer = folderContents(folder_.path());
+  auto putBack = [&](const std::map<std::string, std::string>& copy, std::initializer_list<const char*> names) {
+    for (const char* name : names) testing::writeFileBytes(path(name), copy.at(name));
+  };
+  // One old key file beside the newer data file, and newer key files beside
+  // an old data file: the keys must be rebuilt.
+  for (const char* key : {"TALLYS.K01", "TALLYS.K02"}) {
+    putBack(older, {key});
+    EXPECT_EQ(file_.open(kAccessShared), FileCode::KeyFileMustBeRebuilt) << key;
+    EXPECT_EQ(file_.failedFileName(), key);
+    file_.close();
+    putBack(newer, {key});
+  }
+  putBack(older, {"TALLYS.DAT"});
+  EXPECT_EQ(file_.open(kAccessShared), FileCode::KeyFileMustBeRebuilt);
+  file_.close();
+  // All three from one older copy agree with each other: the older ledger.
+  putBack(older, {"TALLYS.DAT", "TALLYS.K01", "TALLYS.K02"});
+  ASSERT_EQ(file_.open(kAccessShared), FileCode::None);
+  EXPECT_EQ(readInOrder(file_, kTKK1), olderRecords);
+  // Changed as often as the newer ledger was, but otherwise: its key files
+  // belong to another history.
+  ASSERT_EQ(addImage(file_, ledgerImage(80001, 1, "Other", "Entry", 6)), FileCode::None);
+  ASSERT_EQ(addImage(file_, ledgerImage(80002, 1, "Other", "Entry", 7)), FileCode::None);
+  file_.close();
+  putBack(newer, {"TALLYS.K01"});
+  EXPECT_EQ(file_.open(kAccessShared), FileCode::KeyFileMustBeRebuilt);
+}
+
 TEST_F(IndexedFileTest, AReaderMayNotWrite) {
   addSample();
   file_.close();
