@@ -6,6 +6,7 @@
 // 1,000,000 records in one commit.
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -96,6 +97,7 @@ class LedgerCopy {
     for (const auto& entry : std::filesystem::directory_iterator(from)) {
       std::filesystem::copy_file(entry.path(), folder_ + "/" + entry.path().filename().string());
     }
+    ::sync();  // the copy on disk, so that no first commit waits for it
   }
   ~LedgerCopy() {
     std::error_code ignored;
@@ -121,6 +123,7 @@ long statusKibibytes(const char* field) {
 class PeakMemory {
  public:
   PeakMemory() {
+    ::malloc_trim(0);  // what earlier benchmarks freed is given back, so that growth shows
     std::ofstream("/proc/self/clear_refs") << "5";
     start_ = statusKibibytes("VmRSS:");
   }
@@ -218,6 +221,7 @@ void BM_DeleteAndPack(benchmark::State& state) {
     if (code != FileCode::None) state.SkipWithError("delete and pack failed");
   }
   reportMedian(state, milliseconds);
+  state.counters["max_ms"] = *std::max_element(milliseconds.begin(), milliseconds.end());
   state.counters["peak_rss_growth_MiB"] = peak;
 }
 
@@ -252,7 +256,7 @@ BENCHMARK(BM_FullReadInKeyOrder)
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BuildKeys)->Arg(100000)->Arg(1000000)->Iterations(2)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DeleteAndPack)->Arg(100000)->Arg(1000000)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DeleteAndPack)->Arg(100000)->Arg(1000000)->Iterations(21)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AddRecordsInOneCommit)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -9,9 +9,10 @@ namespace tk {
 
 namespace {
 
-// Pages kept in memory per schema (KiB): enough for a key-order read of a
-// large ledger to decipher each page once.
-constexpr int kCacheKibibytes = 131072;
+// Pages kept in memory per schema (KiB). Readings go through the files in
+// order and need few; the cache bounds what a change keeps in memory before
+// it spills to the file.
+constexpr int kCacheKibibytes = 8192;
 constexpr int kBusyMilliseconds = 2000;
 
 std::string quoted(const std::string& schema) { return "\"" + schema + "\""; }
@@ -39,12 +40,15 @@ Statement& Statement::operator=(Statement&& other) noexcept {
 
 void Statement::bindInt64(int index, int64_t value) { sqlite3_bind_int64(statement_, index, value); }
 
+// An empty blob is bound as one (SQLite takes a null pointer for NULL).
 void Statement::bindBlob(int index, std::span<const uint8_t> bytes) {
-  sqlite3_bind_blob(statement_, index, bytes.data(), static_cast<int>(bytes.size()), SQLITE_TRANSIENT);
+  static const uint8_t kNothing = 0;
+  sqlite3_bind_blob(statement_, index, bytes.empty() ? &kNothing : bytes.data(), static_cast<int>(bytes.size()),
+                    SQLITE_TRANSIENT);
 }
 
 void Statement::bindBlob(int index, std::string_view bytes) {
-  sqlite3_bind_blob(statement_, index, bytes.data(), static_cast<int>(bytes.size()), SQLITE_TRANSIENT);
+  bindBlob(index, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
 }
 
 void Statement::bindText(int index, std::string_view text) {

@@ -17,7 +17,8 @@
 // given by number.
 //
 //   open(access)        0x22 (kAccessShared) or 0x12 (kAccessExclusive); also
-//                       0x20/0x40 for a reader. 2 data file missing, 47 the
+//                       0x20, or 0x40 (kAccessReader) for a reader that lets
+//                       others read and write and never writes itself. 2 data file missing, 47 the
 //                       file is not of this declaration (owner identifier,
 //                       record length, attributes, another format), 46 a key
 //                       file is missing, of another data file, out of date or
@@ -43,16 +44,26 @@
 //   buildKeys()         rebuilds every key file from the data file; needs the
 //                       file open with 0x12, else 63; 40 when the data would
 //                       give a unique key one value twice.
-//   pack()              renumbers the records without gaps (bookmarks taken
-//                       before are void), shrinks the data file and rebuilds
-//                       the keys; needs 0x12, else 63.
+//   pack()              gives back the space of deleted records: their places
+//                       are no longer taken by additions (which then come
+//                       after the last record) and the free pages of every
+//                       file go back to the disk. Records keep their numbers
+//                       and order, bookmarks stay good; the keys, kept right
+//                       by every change, are rebuilt only when they must be
+//                       (46). Its work grows with what was deleted, not with
+//                       the file. Needs 0x12, else 63.
 //   add()               the record buffer as a new record (in the place of a
 //                       deleted one when there is one), entered in every key
 //                       that does not leave it out; it becomes the current
 //                       record. 40 when a unique key would hold a value twice:
 //                       the files are then unchanged.
 //   addRecords(images)  many records end to end in one transaction (loading
-//                       a ledger at once); all or none.
+//                       or importing a ledger at once); all or none: 40 when
+//                       two of them, or one of them and a record already
+//                       there, would give a unique key one value twice, 47
+//                       for images that are not of the declaration (a length
+//                       that is no multiple, an amount that is not one);
+//                       the last becomes the current record.
 //   put()               rewrites the current record (the one last read or
 //                       added) with the buffer and moves its key entries; 33
 //                       when there is no current record, 35 when it is gone,
@@ -86,8 +97,9 @@
 // Storage: one SQLite database per DOS file. "LABEL.DAT" holds the records
 // by record number as their images, with the declaration, the file's random
 // identity and its version, drawn at random at every commit; "LABEL.K01"...
-// hold one key each as (key value, record number) in a WITHOUT ROWID table,
-// stamped with the identity and version of the data file they agree with.
+// hold one key each, its entries (record number and whole image) in key
+// order in blocks of about 4 KiB (key_blocks.h), stamped with the identity
+// and version of the data file they agree with.
 // A key file put back from an older copy beside a newer data file (or from
 // another history of the same ledger) opens as 46 and is rebuilt; the three
 // files put back together from one copy agree and open: that cannot be told
@@ -95,9 +107,12 @@
 // attached to the data file's connection, so that every change commits
 // atomically across the files. Sharing is in sharing_lock.h; two file
 // objects of one process on the same file are two openers like two
-// processes. Readings in key order take their records in batches; a long
-// reading of a file that no other process may change reads the whole data
-// file into memory once (until the next change).
+// processes. A reading in key order reads the key file alone, from one
+// position to the next, some blocks at a time, each time in a short read
+// transaction of its own (more blocks at a time while the reading goes on
+// in one direction): memory stays small however long the file, and a reader
+// whose access lets others write (0x40) sees only committed records, while
+// it holds no lock between two readings that could keep a writer waiting.
 #pragma once
 
 #include <cstddef>

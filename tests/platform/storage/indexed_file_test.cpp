@@ -299,7 +299,7 @@ TEST_F(IndexedFileTest, AddTakesThePlaceOfADeletedRecord) {
   EXPECT_LE(std::filesystem::file_size(path("TALLYS.DAT")), size);
 }
 
-TEST_F(IndexedFileTest, PackRenumbersAndRebuildsWithExclusiveAccessOnly) {
+TEST_F(IndexedFileTest, PackKeepsRecordsAndKeysWithExclusiveAccessOnly) {
   addSample();
   for (Bookmark b : {1, 3}) {
     ASSERT_EQ(file_.readAt(b), FileCode::None);
@@ -312,16 +312,13 @@ TEST_F(IndexedFileTest, PackRenumbersAndRebuildsWithExclusiveAccessOnly) {
   ASSERT_EQ(file_.open(kAccessExclusive), FileCode::None);
   const auto before = readInOrder(file_, 0);
   ASSERT_EQ(file_.pack(), FileCode::None);
-  const auto after = readInOrder(file_, 0);
-  ASSERT_EQ(after.size(), 3u);
-  for (size_t i = 0; i < after.size(); ++i) {
-    EXPECT_EQ(after[i].number, static_cast<Bookmark>(i + 1));
-    EXPECT_EQ(after[i].image, before[i].image);
-  }
-  EXPECT_EQ(numbers(readInOrder(file_, kTKK1)), (std::vector<Bookmark>{3, 1, 2}));
-  EXPECT_EQ(numbers(readInOrder(file_, kTKK2)), (std::vector<Bookmark>{2, 1, 3}));
+  // The records keep their numbers and their order; the keys are right.
+  EXPECT_EQ(readInOrder(file_, 0), before);
+  EXPECT_EQ(numbers(readInOrder(file_, kTKK1)), (std::vector<Bookmark>{5, 2, 4}));
+  EXPECT_EQ(numbers(readInOrder(file_, kTKK2)), (std::vector<Bookmark>{4, 2, 5}));
+  // The places of the deleted records are gone: an addition comes last.
   ASSERT_EQ(addImage(file_, ledgerImage(1, 1, "New", "One", 1)), FileCode::None);
-  EXPECT_EQ(file_.position(), 4);
+  EXPECT_EQ(file_.position(), 6);
   file_.close();
   EXPECT_EQ(file_.open(kAccessShared), FileCode::None);
 }
