@@ -162,13 +162,8 @@ TEST(CrashSafety, KilledWritersLoseNothingCommittedAndLeaveNoHalfChange) {
     Report started;
     ASSERT_TRUE(child.fromChild().read(&started, sizeof started));
     ASSERT_EQ(started.kind, kStarted);
-    std::this_thread::sleep_for(std::chrono::microseconds(1000 + random() % 30000));
-    child.kill();
-    ASSERT_EQ(child.wait(), 128 + SIGKILL) << "the child stopped by itself";
-
     std::optional<Report> pending;
-    Report r;
-    while (child.fromChild().read(&r, sizeof r)) {
+    auto account = [&](const Report& r) {
       if (r.phase == kIntent) {
         pending = r;
         if (r.kind != kDelete) amounts.insert(fiveBytes(r.image + 50));
@@ -176,7 +171,20 @@ TEST(CrashSafety, KilledWritersLoseNothingCommittedAndLeaveNoHalfChange) {
         model = applied(std::move(model), r);
         pending.reset();
       }
+    };
+    // However slow the machine, every run commits some changes before it
+    // is killed: a few reported, then a random moment within the next ones.
+    const int doneBeforeKill = 1 + static_cast<int>(random() % 4);
+    Report r;
+    for (int done = 0; done < doneBeforeKill;) {
+      ASSERT_TRUE(child.fromChild().read(&r, sizeof r)) << "the child stopped by itself";
+      account(r);
+      if (r.phase == kDone) ++done;
     }
+    std::this_thread::sleep_for(std::chrono::microseconds(random() % 8000));
+    child.kill();
+    ASSERT_EQ(child.wait(), 128 + SIGKILL) << "the child stopped by itself";
+    while (child.fromChild().read(&r, sizeof r)) account(r);
 
     // Before anything rolls back: no text nor amount in the clear, hot
     // journals included.

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <random>
 
 #include "storage_test_support.h"
 
@@ -116,6 +117,96 @@ TEST_F(IndexedFileTest, LongReadingsInKeyOrderFollowTheChanges) {
   expectOrders("after a change and a deletion");
 }
 
+// Orders of a model ledger, as the keys must give them.
+std::vector<Bookmark> modelOrder(const std::map<Bookmark, Image>& ledger, size_t key) {
+  const KeyEncoder encoder(ledgerDeclaration(), key - 1);
+  std::vector<std::pair<std::string, Bookmark>> entries;
+  for (const auto& [number, image] : ledger) {
+    if (!encoder.leavesOut(image)) entries.emplace_back(encoder.valueOf(image), number);
+  }
+  std::sort(entries.begin(), entries.end());
+  std::vector<Bookmark> numbers;
+  for (const auto& entry : entries) numbers.push_back(entry.second);
+  return numbers;
+}
+
+TEST_F(IndexedFileTest, KeyOrdersFollowManyChangesAcrossTheirBlocks) {
+  // Enough records for many blocks in each key, then changes that fill
+  // blocks past their size in the middle and at the end, empty whole
+  // blocks (the first one too) and move records from one end to the other.
+  std::map<Bookmark, Image> ledger;
+  std::mt19937 random(4711);
+  auto record = [&](int day, int i) {
+    return ledgerImage(day, 1 + i, i % 3 ? "Food" : "fuel", "Item " + std::to_string(random() % 50), i + 1);
+  };
+  Image all;
+  for (int i = 0; i < 2000; ++i) {
+    const Image image = record(71000 + i / 4, i);
+    all.insert(all.end(), image.begin(), image.end());
+    ledger[i + 1] = image;
+  }
+  ASSERT_EQ(file_.addRecords(all), FileCode::None);
+  auto expectOrders = [&](const std::string& when) {
+    EXPECT_EQ(file_.records(), static_cast<int32_t>(ledger.size())) << when;
+    for (size_t key : {kTKK1, kTKK2}) {
+      const auto rows = readInOrder(file_, key);
+      EXPECT_EQ(numbers(rows), modelOrder(ledger, key)) << when << ", key " << key;
+      for (const auto& row : rows) ASSERT_EQ(row.image, ledger[row.number]) << when;
+      std::vector<Bookmark> backwards;
+      EXPECT_EQ(file_.setToKeyEnd(key), FileCode::None);
+      while (file_.previous() == FileCode::None) backwards.insert(backwards.begin(), file_.position());
+      EXPECT_EQ(backwards, numbers(rows)) << when << ", key " << key << " backwards";
+    }
+  };
+  // Records among the first in both keys go, the first block of each key
+  // with them; then additions in the middle of the first key and at its end.
+  for (Bookmark b = 1; b <= 300; ++b) {
+    ASSERT_EQ(file_.readAt(b), FileCode::None);
+    ASSERT_EQ(file_.deleteRecord(), FileCode::None);
+    ledger.erase(b);
+  }
+  expectOrders("after deleting the first 300");
+  for (int i = 0; i < 300; ++i) {
+    const bool atEnd = i % 2 == 0;
+    const Image image = record(atEnd ? 72000 + i : 71100 + i % 200, 5000 + i);
+    ASSERT_EQ(addImage(file_, image), FileCode::None);
+    ledger[file_.position()] = image;
+  }
+  expectOrders("after adding in the middle and at the end");
+  // Changes of the amount only, and changes that move records in both keys.
+  for (int i = 0; i < 200; ++i) {
+    auto it = ledger.begin();
+    std::advance(it, static_cast<long>(random() % ledger.size()));
+    const Bookmark number = it->first;
+    ASSERT_EQ(file_.readAt(number), FileCode::None);
+    Image image = i % 2 ? record(60000 + i, 9000 + i) : it->second;
+    if (i % 2 == 0) image[54] = static_cast<uint8_t>(0x10 + i % 9);  // another amount
+    setRecord(file_, image);
+    ASSERT_EQ(file_.put(), FileCode::None) << i;
+    ledger[number] = image;
+  }
+  expectOrders("after changes");
+  // A bulk addition whose records fall between those there.
+  all.clear();
+  std::map<Bookmark, Image> added;
+  for (int i = 0; i < 500; ++i) {
+    const Image image = record(71050 + (i * 7) % 900, 20000 + i);
+    all.insert(all.end(), image.begin(), image.end());
+  }
+  ASSERT_EQ(file_.addRecords(all), FileCode::None);
+  for (const auto& row : readInOrder(file_, 0)) ledger[row.number] = row.image;
+  expectOrders("after a bulk addition among them");
+  // A reading goes on from a record reached by its bookmark.
+  const auto order = modelOrder(ledger, kTKK2);
+  ASSERT_EQ(file_.setToKeyStart(kTKK2), FileCode::None);
+  ASSERT_EQ(file_.readAt(order[777]), FileCode::None);
+  ASSERT_EQ(file_.next(), FileCode::None);
+  EXPECT_EQ(file_.position(), order[778]);
+  ASSERT_EQ(file_.readAt(order[777]), FileCode::None);
+  ASSERT_EQ(file_.previous(), FileCode::None);
+  EXPECT_EQ(file_.position(), order[776]);
+}
+
 TEST_F(IndexedFileTest, NextAndPreviousStopAtBothEnds) {
   addSample();
   EXPECT_EQ(file_.setToKeyStart(kTKK1), FileCode::None);
@@ -198,6 +289,11 @@ TEST_F(IndexedFileTest, AddingManyAtOnceIsAllOrNone) {
   ASSERT_EQ(file_.addRecords(joined({first, second})), FileCode::None);
   EXPECT_EQ(file_.position(), 2);
   EXPECT_EQ(numbers(readInOrder(file_, kTKK1)), (std::vector<Bookmark>{1, 2}));
+  // A repeat of a record already there, among new ones, is refused too.
+  const auto withTwo = folderContents(folder_.path());
+  EXPECT_EQ(file_.addRecords(joined({ledgerImage(0, 5, "A", "Three", 3), ledgerImage(2, 1, "a", "two", 4)})),
+            FileCode::CreatesDuplicateKey);
+  EXPECT_EQ(folderContents(folder_.path()), withTwo);
   EXPECT_EQ(file_.addRecords(Image(54, ' ')), FileCode::InvalidRecordDeclaration);
 }
 

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
+#include <set>
 
 #include "platform/storage/indexed_file.h"
 #include "storage_test_support.h"
@@ -135,6 +137,99 @@ TEST_F(SharingTest, AReaderSeesTheWritersCommittedRecords) {
   }
   reader.toChild().send(kRelease);
   EXPECT_EQ(reader.wait(), 0);
+}
+
+TEST_F(SharingTest, AReaderReadsWhileAWriterCommitsAndSeesOnlyCommittedRecords) {
+  // A ledger of many blocks; the writer changes amounts (which keeps every
+  // record's place in the keys) and adds records, between the reader's steps.
+  std::map<Bookmark, std::set<testing::Image>> versions;
+  {
+    IndexedFile file(ledgerDeclaration(), folder_.path());
+    ASSERT_EQ(file.open(kAccessShared), FileCode::None);
+    testing::Image all;
+    for (int i = 0; i < 3000; ++i) {
+      const auto image = ledgerImage(70000 + i % 997, i, i % 2 ? "Food" : "Rent", "Item " + std::to_string(i % 13), i + 1);
+      all.insert(all.end(), image.begin(), image.end());
+    }
+    ASSERT_EQ(file.addRecords(all), FileCode::None);
+    for (const auto& row : readInOrder(file, 0)) versions[row.number].insert(row.image);
+  }
+  constexpr int kChanges = 25;
+  // The amount that round `round` gives the records it changes.
+  auto amountOf = [](int round) { return PackedAmount::fromCents(100000 + round).value().bytes(); };
+  ChildProcess writer([&](Pipe& toParent, Pipe& fromParent) {
+    IndexedFile file(ledgerDeclaration(), folder_.path());
+    if (file.open(kAccessShared) != FileCode::None) return 1;
+    toParent.send(kReady);
+    for (int round = 0; round < kChanges && fromParent.receive() == kReady; ++round) {
+      for (Bookmark number = 1 + round; number <= 3001; number += 120) {
+        if (file.readAt(number) != FileCode::None) return 2;
+        const auto amount = amountOf(round);
+        std::copy(amount.begin(), amount.end(), file.record().begin() + 50);
+        if (file.put() != FileCode::None) return 3;
+      }
+      if (addImage(file, ledgerImage(80000 + round, 1, "Late", "Entry", 1)) != FileCode::None) return 4;
+      toParent.send(kReady);
+    }
+    return 0;
+  });
+  ASSERT_EQ(writer.fromChild().receive(), kReady);
+  // Every version the writer may commit, known beforehand.
+  for (int round = 0; round < kChanges; ++round) {
+    for (Bookmark number = 1 + round; number <= 3001; number += 120) {
+      testing::Image image = *versions[number].begin();
+      const auto amount = amountOf(round);
+      std::copy(amount.begin(), amount.end(), image.begin() + 50);
+      versions[number].insert(image);
+    }
+  }
+  IndexedFile reader(ledgerDeclaration(), folder_.path());
+  ASSERT_EQ(reader.open(kAccessReader), FileCode::None);
+  ASSERT_EQ(reader.setToKeyStart(2), FileCode::None);
+  const KeyEncoder tkk2(ledgerDeclaration(), 1);
+  std::string last;
+  std::set<Bookmark> seen;
+  int read = 0;
+  int round = 0;
+  FileCode code;
+  while ((code = reader.next()) == FileCode::None) {
+    const testing::Image image = testing::recordOf(reader);
+    const Bookmark number = reader.position();
+    if (number <= 3000) {
+      EXPECT_TRUE(versions[number].count(image)) << "record " << number << " as nobody committed it";
+    }
+    EXPECT_TRUE(seen.insert(number).second) << "record " << number << " twice";
+    const std::string value = tkk2.valueOf(image);
+    EXPECT_LE(last, value) << "out of order at " << read;
+    last = value;
+    if (++read % 100 == 0 && round < kChanges) {
+      writer.toChild().send(kReady);
+      ASSERT_EQ(writer.fromChild().receive(), kReady);
+      ++round;
+    }
+  }
+  EXPECT_EQ(code, FileCode::RecordNotAvailable);
+  EXPECT_EQ(round, kChanges);
+  EXPECT_GE(read, 3000);
+  reader.close();
+  writer.toChild().send(kRelease);
+  EXPECT_EQ(writer.wait(), 0);
+}
+
+TEST_F(SharingTest, AReaderNeverWrites) {
+  std::filesystem::remove(folder_.file("TALLYS.K02"));
+  const auto before = testing::folderContents(folder_.path());
+  IndexedFile reader(ledgerDeclaration(), folder_.path());
+  // Stale keys are reported, not rebuilt nor marked; nothing is written.
+  EXPECT_EQ(reader.open(kAccessReader), FileCode::KeyFileMustBeRebuilt);
+  EXPECT_EQ(readInOrder(reader, 0).size(), 1u);
+  EXPECT_EQ(reader.setToKeyStart(1), FileCode::KeyFileMustBeRebuilt);
+  ASSERT_EQ(reader.readAt(1), FileCode::None);
+  EXPECT_EQ(reader.put(), FileCode::AccessDenied);
+  EXPECT_EQ(reader.deleteRecord(), FileCode::AccessDenied);
+  EXPECT_EQ(reader.pack(), FileCode::ExclusiveAccessRequired);
+  reader.close();
+  EXPECT_EQ(testing::folderContents(folder_.path()), before);
 }
 
 }  // namespace
