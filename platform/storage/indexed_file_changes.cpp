@@ -152,42 +152,39 @@ FileCode IndexedFile::Implementation::numberNewRecords(std::span<const uint8_t> 
 // Within the transaction: the new records' entries merged into the key's
 // blocks in the key's order. 40 when a key without duplicates would hold a
 // value twice, within the new records or with one already there.
-FileCode IndexedFile::Implementation::enterInKey(size_t keyIndex, std::vector<NewRecord>& records) {
+FileCode IndexedFile::Implementation::enterInKey(size_t keyIndex, const std::vector<NewRecord>& records) {
   const KeyEntries& layout = keys_[keyIndex];
   const size_t length = declaration_.recordLength;
-  std::vector<NewRecord> entered;
-  entered.reserve(records.size());
-  for (const NewRecord& record : records) {
-    if (!layout.encoder().leavesOut({record.image, length})) entered.push_back(record);
-  }
-  if (entered.empty()) return FileCode::None;
-  if (entered.size() > 1) {
-    // Sorted on entry keys laid end to end, made once each.
+  std::vector<NewRecord> sorted;
+  {
+    // The records the key holds, sorted on their entry keys: made once each
+    // and laid end to end (all of one width), dropped before the merge.
+    const size_t keyWidth = layout.encoder().width() + (layout.encoder().unique() ? 0 : 8);
+    std::vector<uint32_t> order;
+    order.reserve(records.size());
     std::string keys;
-    keys.reserve(entered.size() * (layout.encoder().width() + 8));
-    std::vector<uint32_t> starts;
-    starts.reserve(entered.size() + 1);
-    for (const NewRecord& record : entered) {
-      starts.push_back(static_cast<uint32_t>(keys.size()));
-      layout.appendEntryKey({record.image, length}, record.number, keys);
+    keys.reserve(records.size() * keyWidth);
+    for (size_t i = 0; i < records.size(); ++i) {
+      if (layout.encoder().leavesOut({records[i].image, length})) continue;
+      order.push_back(static_cast<uint32_t>(i));
+      layout.appendEntryKey({records[i].image, length}, records[i].number, keys);
     }
-    starts.push_back(static_cast<uint32_t>(keys.size()));
-    auto keyOf = [&](uint32_t i) { return std::string_view(keys).substr(starts[i], starts[i + 1] - starts[i]); };
-    std::vector<uint32_t> order(entered.size());
-    std::iota(order.begin(), order.end(), 0u);
+    if (order.empty()) return FileCode::None;
+    // Keys are laid in the order of `order` as first made: index them by slot.
+    std::vector<uint32_t> slots(order.size());
+    std::iota(slots.begin(), slots.end(), 0u);
+    auto keyOf = [&](uint32_t slot) { return std::string_view(keys).substr(size_t{slot} * keyWidth, keyWidth); };
     auto below = [&](uint32_t a, uint32_t b) { return keyOf(a) < keyOf(b); };
-    if (!std::is_sorted(order.begin(), order.end(), below)) std::sort(order.begin(), order.end(), below);
-    for (size_t i = 1; i < order.size(); ++i) {
-      if (keyOf(order[i]) == keyOf(order[i - 1])) return finish(FileCode::CreatesDuplicateKey, keyName(keyIndex));
+    if (!std::is_sorted(slots.begin(), slots.end(), below)) std::sort(slots.begin(), slots.end(), below);
+    for (size_t i = 1; i < slots.size(); ++i) {
+      if (keyOf(slots[i]) == keyOf(slots[i - 1])) return finish(FileCode::CreatesDuplicateKey, keyName(keyIndex));
     }
-    std::vector<NewRecord> sorted;
-    sorted.reserve(entered.size());
-    for (uint32_t i : order) sorted.push_back(entered[i]);
-    entered.swap(sorted);
+    sorted.reserve(slots.size());
+    for (uint32_t slot : slots) sorted.push_back(records[order[slot]]);
   }
   size_t from = 0;
-  while (from < entered.size()) {
-    if (FileCode code = mergeIntoBlock(keyIndex, entered, from); code != FileCode::None) return code;
+  while (from < sorted.size()) {
+    if (FileCode code = mergeIntoBlock(keyIndex, sorted, from); code != FileCode::None) return code;
   }
   return FileCode::None;
 }

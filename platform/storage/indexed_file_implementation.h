@@ -136,7 +136,7 @@ class IndexedFile::Implementation {
   FileCode writableCheck();
   FileCode loadImage(int64_t recordNumber, bool& found);
   FileCode numberNewRecords(std::span<const uint8_t> images, std::vector<NewRecord>& records);
-  FileCode enterInKey(size_t keyIndex, std::vector<NewRecord>& records);
+  FileCode enterInKey(size_t keyIndex, const std::vector<NewRecord>& records);
   FileCode mergeIntoBlock(size_t keyIndex, const std::vector<NewRecord>& sorted, size_t& from);
   FileCode eraseFromKey(size_t keyIndex, std::span<const uint8_t> image, int64_t recordNumber);
   FileCode rewriteInKey(size_t keyIndex, std::span<const uint8_t> image, int64_t recordNumber);
