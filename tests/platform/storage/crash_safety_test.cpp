@@ -2,7 +2,9 @@
 // loop and is killed at random moments. After every kill no file holds a
 // record's text in the clear, the ledger opens, every change whose commit
 // had returned is there exactly as written (the one change in flight is
-// there whole or not at all), and both keys agree with the data file.
+// there whole or not at all), and both keys agree with the data file. An
+// addition of many records killed at any of its writes is there whole or
+// not at all.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,6 +17,7 @@
 #include <unordered_set>
 
 #include "platform/storage/indexed_file.h"
+#include "platform/storage/storage_system_calls.h"
 #include "storage_test_support.h"
 
 namespace tk {
@@ -225,6 +228,71 @@ TEST(CrashSafety, KilledWritersLoseNothingCommittedAndLeaveNoHalfChange) {
   EXPECT_GT(journalsLeft, 0);
   std::printf("%d kills: %d journals left behind, %d changes committed but unreported\n", kKills, journalsLeft,
               inFlightFound);
+}
+
+// Kills the process at its `killAtWrite`-th write to a file (0: never);
+// counts the writes in `writesSeen`.
+int killAtWrite = 0;
+int writesSeen = 0;
+
+int killAtTheChosenWrite(const char* call) {
+  if (std::strstr(call, "write") != nullptr && ++writesSeen == killAtWrite) ::kill(::getpid(), SIGKILL);
+  return 0;
+}
+
+TEST(CrashSafety, AKilledAdditionOfManyRecordsLeavesAllOrNone) {
+  constexpr int kMany = 20000;
+  testing::useTestOwner();
+  ASSERT_TRUE(observeFileChanges(&killAtTheChosenWrite));
+  testing::ScratchFolder folder;
+  {
+    IndexedFile file(ledgerDeclaration(), folder.path());
+    ASSERT_EQ(file.create(), FileCode::None);
+  }
+  // The first run counts the writes of an addition that goes through; the
+  // others are killed at one of them.
+  std::mt19937 random(99);
+  int writes = 0;
+  Ledger model;
+  for (int run = 0; run < 4; ++run) {
+    SCOPED_TRACE("run " + std::to_string(run));
+    const int killAt = run == 0 ? 0 : 1 + static_cast<int>(random() % static_cast<unsigned>(writes));
+    ChildProcess child([&](Pipe& toParent, Pipe&) {
+      IndexedFile file(ledgerDeclaration(), folder.path());
+      if (file.open(kAccessShared) != FileCode::None) return 2;
+      Image all;
+      for (int i = 0; i < kMany; ++i) {
+        const Image image =
+            ledgerImage(70000 + i % 3000, run * kMany + i, kCategories[i % 4], descriptionFor(run, i), 1 + i);
+        all.insert(all.end(), image.begin(), image.end());
+      }
+      writesSeen = 0;
+      killAtWrite = killAt;
+      const FileCode code = file.addRecords(all);
+      toParent.write(&writesSeen, sizeof writesSeen);
+      return code == FileCode::None ? 0 : 3;
+    });
+    const int status = child.wait();
+    if (run == 0) {
+      ASSERT_EQ(status, 0);
+      ASSERT_TRUE(child.fromChild().read(&writes, sizeof writes));
+      ASSERT_GT(writes, 10);
+    } else {
+      ASSERT_EQ(status, 128 + SIGKILL) << "killed at write " << killAt << " of " << writes;
+    }
+    IndexedFile file(ledgerDeclaration(), folder.path());
+    ASSERT_EQ(file.open(kAccessShared), FileCode::None);
+    Ledger actual;
+    FileCode code = FileCode::None;
+    for (auto& row : readInOrder(file, 0, &code)) actual[row.number] = row.image;
+    ASSERT_EQ(code, FileCode::RecordNotAvailable);
+    EXPECT_TRUE(actual.size() == model.size() || actual.size() == model.size() + kMany) << actual.size();
+    for (const auto& [number, image] : model) EXPECT_EQ(actual.at(number), image);
+    EXPECT_EQ(numbersOf(readInOrder(file, 1)), expectedKeyOrder(actual, 0));
+    EXPECT_EQ(numbersOf(readInOrder(file, 2)), expectedKeyOrder(actual, 1));
+    model = actual;
+  }
+  observeFileChanges(nullptr);
 }
 
 }  // namespace
