@@ -174,5 +174,28 @@ TEST_F(LedgerCreation, AFullDiskAtAnyChangeIsReportedAndLeavesNoLedgerOrTheCommi
   }
 }
 
+TEST(LedgerCreationLeftovers, AnEmptyDataFileWithTheJournalOfItsFirstTransactionIsNoLedger) {
+  // What a first creation interrupted in its transaction used to leave: an
+  // empty data file, and journals whose headers say the files had no page.
+  testing::useTestOwner();
+  testing::ScratchFolder folder;
+  std::string header = {'\xd9', '\xd5', '\x05', '\xf9', '\x20', '\xa1', '\x63', '\xd7'};
+  header += std::string(16, '\0');
+  header += std::string("\0\0\x10\0", 4);
+  testing::writeFileBytes(folder.file("TALLYS.DAT"), "");
+  for (const char* journal : {"TALLYS.DAT-journal", "TALLYS.K01-journal", "TALLYS.K02-journal"}) {
+    testing::writeFileBytes(folder.file(journal), header + std::string(512 - header.size(), '\0'));
+  }
+  IndexedFile file(ledgerDeclaration(), folder.path());
+  EXPECT_EQ(file.open(kAccessShared), FileCode::FileNotFound);
+  EXPECT_EQ(file.open(kAccessReader), FileCode::FileNotFound);
+  ASSERT_EQ(file.create(), FileCode::None);
+  ASSERT_EQ(file.open(kAccessShared), FileCode::None);
+  EXPECT_EQ(addImage(file, ledgerImage(70500, 100, "Food", "Bread", 250)), FileCode::None);
+  file.close();
+  EXPECT_EQ(file.open(kAccessShared), FileCode::None);
+  EXPECT_EQ(file.records(), 1);
+}
+
 }  // namespace
 }  // namespace tk
