@@ -131,6 +131,7 @@ class IndexedFile::Implementation {
   FileCode writeNewKeyFiles();
   FileCode writeKeyFilesAside();
   FileCode giveBackSpace();
+  FileCode letDataFileGiveBackSpace();
 
   // Changes.
   FileCode writableCheck();

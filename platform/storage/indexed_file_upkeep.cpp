@@ -181,6 +181,7 @@ FileCode IndexedFile::Implementation::pack() {
 
 FileCode IndexedFile::Implementation::giveBackSpace() {
   dropReadAhead();
+  if (FileCode code = letDataFileGiveBackSpace(); code != FileCode::None) return code;
   Transaction transaction(*this);
   int rc = transaction.begin();
   if (rc == SQLITE_OK) rc = connection_.exec("DELETE FROM main.free_records");
@@ -193,6 +194,24 @@ FileCode IndexedFile::Implementation::giveBackSpace() {
     if (rc != SQLITE_OK) return keyFailure(k, rc);
   }
   return commit(transaction);
+}
+
+// A data file made before files gave back their free pages incrementally
+// is given that ability once, at its first packing, by a copy (VACUUM).
+FileCode IndexedFile::Implementation::letDataFileGiveBackSpace() {
+  Statement mode;
+  int rc = connection_.prepare("PRAGMA main.auto_vacuum", mode);
+  const bool incremental = rc == SQLITE_OK && mode.step() == SQLITE_ROW && mode.columnInt64(0) != 0;
+  mode.reset();
+  mode = Statement();
+  if (rc != SQLITE_OK) return dataFailure(rc);
+  if (incremental) return FileCode::None;
+  finalizeStatements();
+  rc = connection_.exec("PRAGMA main.auto_vacuum=INCREMENTAL");
+  if (rc == SQLITE_OK) rc = connection_.exec("VACUUM main");
+  const FileCode prepared = prepareStatements();
+  if (rc != SQLITE_OK) return dataFailure(rc);
+  return prepared;
 }
 
 }  // namespace tk

@@ -11,6 +11,7 @@
 #include <map>
 #include <random>
 
+#include "platform/storage/database_connection.h"
 #include "storage_test_support.h"
 
 namespace tk {
@@ -432,6 +433,34 @@ TEST_F(IndexedFileTest, PackShrinksTheDataFile) {
   EXPECT_LT(std::filesystem::file_size(path("TALLYS.DAT")) * 2, size);
   EXPECT_EQ(file_.records(), 50);
   EXPECT_EQ(readInOrder(file_, kTKK1).size(), 50u);
+}
+
+TEST_F(IndexedFileTest, ADataFileThatKeptItsFreePagesGivesThemBackFromItsFirstPack) {
+  file_.close();
+  {
+    // A data file as files were made before they gave back free pages.
+    DatabaseConnection connection;
+    ASSERT_EQ(connection.open(path("TALLYS.DAT"), false, true), 0);
+    ASSERT_EQ(connection.exec("PRAGMA main.auto_vacuum=NONE"), 0);
+    ASSERT_EQ(connection.exec("VACUUM main"), 0);
+  }
+  ASSERT_EQ(file_.open(kAccessExclusive), FileCode::None);
+  Image all;
+  for (int i = 0; i < 1000; ++i) {
+    const Image image = ledgerImage(100 + i, 1, "Fill", "Space", i);
+    all.insert(all.end(), image.begin(), image.end());
+  }
+  ASSERT_EQ(file_.addRecords(all), FileCode::None);
+  for (Bookmark b = 1; b <= 950; ++b) {
+    ASSERT_EQ(file_.readAt(b), FileCode::None);
+    ASSERT_EQ(file_.deleteRecord(), FileCode::None);
+  }
+  const auto size = std::filesystem::file_size(path("TALLYS.DAT"));
+  ASSERT_EQ(file_.pack(), FileCode::None);
+  EXPECT_LT(std::filesystem::file_size(path("TALLYS.DAT")) * 2, size);
+  EXPECT_EQ(readInOrder(file_, kTKK2).size(), 50u);
+  file_.close();
+  EXPECT_EQ(file_.open(kAccessShared), FileCode::None);
 }
 
 TEST_F(IndexedFileTest, OperationsOnAClosedFileAnswerFileNotOpen) {
