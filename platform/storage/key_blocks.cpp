@@ -60,11 +60,6 @@ size_t KeyBlock::search(const KeyEntries& layout, std::string_view key, bool str
   return searchEntries(layout, entries.data(), count(layout), key, strictlyAbove);
 }
 
-void KeyBlock::insertAt(const KeyEntries& layout, size_t index, const uint8_t* entry) {
-  const auto at = entries.begin() + static_cast<std::ptrdiff_t>(index * layout.width());
-  entries.insert(at, entry, entry + layout.width());
-}
-
 void KeyBlock::eraseAt(const KeyEntries& layout, size_t index) {
   const auto at = entries.begin() + static_cast<std::ptrdiff_t>(index * layout.width());
   entries.erase(at, at + static_cast<std::ptrdiff_t>(layout.width()));

@@ -67,7 +67,6 @@ struct KeyBlock {
   // The index of the first entry whose entry key is not below `key` (with
   // `strictlyAbove`: above it).
   size_t search(const KeyEntries& layout, std::string_view key, bool strictlyAbove = false) const;
-  void insertAt(const KeyEntries& layout, size_t index, const uint8_t* entry);
   void eraseAt(const KeyEntries& layout, size_t index);
 };
 

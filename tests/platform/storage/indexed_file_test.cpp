@@ -12,6 +12,7 @@
 #include <random>
 
 #include "platform/storage/database_connection.h"
+#include "platform/storage/key_blocks.h"
 #include "storage_test_support.h"
 
 namespace tk {
@@ -700,6 +701,36 @@ TEST(KeyEncoding, ByteOrderOfValuesIsTheKeysOrder) {
   EXPECT_TRUE(tkk1.leavesOut(ledgerImage(0, 0, "", "", 123)));
   EXPECT_FALSE(tkk1.leavesOut(ledgerImage(0, 1, "", "", 0)));
   EXPECT_FALSE(tkk1.leavesOut(ledgerImage(0, 0, "", "x", 0)));
+}
+
+TEST(KeyBlocks, CuttingKeepsTheFirstSeparatorAndNamesEachFurtherBlockByItsFirstEntry) {
+  const FileDeclaration declaration = ledgerDeclaration();
+  const KeyEntries tkk2(KeyEncoder(declaration, 1), 55);
+  std::vector<uint8_t> entries;
+  const size_t count = tkk2.largestBlock() * 2 + 1;
+  for (size_t i = 0; i < count; ++i) {
+    tkk2.appendEntry(static_cast<int64_t>(i + 1), ledgerImage(70000, 1, "Food", "Item " + std::to_string(1000 + i), 1),
+                     entries);
+  }
+  for (bool toTheBrim : {true, false}) {
+    const auto blocks = cutIntoBlocks(tkk2, "", entries, toTheBrim);
+    ASSERT_EQ(blocks.size(), 3u) << toTheBrim;
+    EXPECT_EQ(blocks[0].separator, "");
+    size_t total = 0;
+    for (size_t b = 0; b < blocks.size(); ++b) {
+      const size_t n = blocks[b].count(tkk2);
+      EXPECT_LE(n, tkk2.largestBlock());
+      if (b > 0) {
+        EXPECT_EQ(blocks[b].separator, tkk2.entryKeyOf(blocks[b].entry(tkk2, 0)));
+      }
+      // Within a block the search finds every entry where it is.
+      for (size_t i = 0; i < n; ++i) EXPECT_EQ(blocks[b].search(tkk2, tkk2.entryKeyOf(blocks[b].entry(tkk2, i))), i);
+      total += n;
+    }
+    EXPECT_EQ(total, count);
+    // To the brim: full blocks and the rest; otherwise shared out evenly.
+    EXPECT_EQ(blocks[0].count(tkk2), toTheBrim ? tkk2.largestBlock() : count / 3);
+  }
 }
 
 TEST(Declarations, RefusesLayoutsThatCannotWork) {
