@@ -18,6 +18,8 @@
 #include "platform/terminal/curses_terminal.h"
 #include "platform/terminal/terminal_guard.h"
 #include "reports/report_command.h"
+#include "reports/summary_by_category.h"
+#include "reports/summary_by_description.h"
 
 namespace {
 
@@ -32,6 +34,8 @@ tk::MenuProcedures menuProcedures() {
   tk::MenuProcedures procedures;
   procedures.helpTopics = [](tk::Session& session) { tk::HelpTopics(session.windows); };
   procedures.aboutWindow = [](tk::Session& session) { tk::AboutWindow(session.windows); };
+  procedures.summaryByDescription = tk::SummaryByDescription;
+  procedures.summaryByCategory = tk::SummaryByCategory;
   return procedures;
 }
 
