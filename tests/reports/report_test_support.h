@@ -76,12 +76,15 @@ class TestOutputDevices final : public OutputDevices {
     if (std::filesystem::is_directory(path)) return fileError(FileCode::AccessDenied);
     const int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (descriptor < 0) return fileError(fileCodeOfErrno(errno));
-    return std::unique_ptr<OutputSink>(std::make_unique<FileSink>(descriptor));
+    auto sink = std::make_unique<FileSink>(descriptor);
+    sink->full = fullFiles.count(path) > 0;
+    return std::unique_ptr<OutputSink>(std::move(sink));
   }
 
   std::set<int> readyPrinters = {1, 2, 3, 4};
   std::set<std::string> failingPorts;             // their print command fails
   std::map<std::string, FileCode> refusedFiles;  // path -> the code of the refusal
+  std::set<std::string> fullFiles;               // created, but no write succeeds (a full disk)
   std::map<std::string, std::string> portStreams;
   int filesCreated = 0;
 
@@ -90,8 +93,12 @@ class TestOutputDevices final : public OutputDevices {
    public:
     explicit FileSink(int descriptor) : sink_(descriptor), descriptor_(descriptor) {}
     ~FileSink() override { ::close(descriptor_); }
-    Status write(std::string_view bytes) override { return sink_.write(bytes); }
+    Status write(std::string_view bytes) override {
+      if (full) return fileError(FileCode::DiskFull);
+      return sink_.write(bytes);
+    }
     Status finish() override { return Status::success(); }
+    bool full = false;
 
    private:
     DescriptorSink sink_;
@@ -127,6 +134,19 @@ class WatchedTextFiles final : public TextFiles {
   std::string shownBytes;
   int shows = 0;
   std::vector<std::string> withdrawn;
+};
+
+// The process works in `folder` while this lives (a report's file name is
+// taken from the current folder, as the program's is from the ledger's).
+class CurrentFolder {
+ public:
+  explicit CurrentFolder(const std::string& folder) : before_(std::filesystem::current_path()) {
+    std::filesystem::current_path(folder);
+  }
+  ~CurrentFolder() { std::filesystem::current_path(before_); }
+
+ private:
+  std::filesystem::path before_;
 };
 
 // ---- Ledgers -----------------------------------------------------------------------
