@@ -161,11 +161,8 @@ inline void writeFileText(const std::string& path, const std::string& bytes) {
   out << bytes;
 }
 
-// The folder of the golden cases.
-inline std::string goldenFolder() {
-  const char* source = std::getenv("TALLYKEEPER_SOURCE");
-  return std::string(source != nullptr ? source : ".") + "/tests/reports/golden";
-}
+// The folder of the golden cases, beside this file.
+inline std::string goldenFolder() { return (std::filesystem::path(__FILE__).parent_path() / "golden").string(); }
 
 // A golden case's data: "# range: YYYY-MM-DD YYYY-MM-DD" for the date
 // range (optional), then "date,time,category,description,amount" rows
