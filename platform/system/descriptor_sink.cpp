@@ -55,9 +55,9 @@ class SigpipeHeld {
 Error errnoError(int error) { return fileError(fileCodeOfErrno(error)); }
 
 Error stalledError(std::chrono::milliseconds limit) {
-  const long long seconds = std::chrono::duration_cast<std::chrono::seconds>(limit).count();
-  return Error{codeNumber(FileCode::AccessDenied),
-               "The device took nothing for " + std::to_string(seconds) + " s"};
+  const bool wholeSeconds = limit.count() % 1000 == 0;
+  const std::string span = wholeSeconds ? std::to_string(limit.count() / 1000) + " s" : std::to_string(limit.count()) + " ms";
+  return Error{codeNumber(FileCode::AccessDenied), "The device took nothing for " + span};
 }
 
 Error hungUpError() { return Error{codeNumber(FileCode::AccessDenied), "The device hung up"}; }
