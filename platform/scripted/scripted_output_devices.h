@@ -77,6 +77,7 @@ class ScriptedOutputDevices final : public OutputDevices {
   Result<std::unique_ptr<OutputSink>> openPort(const Port& port) override;
   Result<std::unique_ptr<OutputSink>> createFile(const std::string& path) override;
 
+  // The recorded jobs and the arranged failures, shared with the sinks.
   struct State;
 
  private:
