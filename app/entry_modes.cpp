@@ -14,18 +14,18 @@ constexpr int kChange = 2;
 constexpr int kDelete = 3;
 }  // namespace
 
-void EntryModes::setUp(int nextStep) {
+void EntryModes::setUp(FollowUpStep step) {
   ExpenseRecord& record = session_.expenses.record;
   Clock& clock = session_.clock();
-  switch (nextStep) {
-    case 1:  // "Add New Record"
+  switch (step) {
+    case FollowUpStep::SetUpAddNew:
       record.Datefld = clock.today();
       record.Timefld = clock.now();
       state_.FormFilledOn = record.Datefld;
       state_.EntryMode = kAdd;
       focus(mainform::kCategory);
       break;
-    case 2:  // "Add Existing Items"
+    case FollowUpStep::SetUpAddExisting:
       BrowseRecords(session_);
       record.Datefld = clock.today();
       record.Timefld = clock.now();
@@ -35,13 +35,13 @@ void EntryModes::setUp(int nextStep) {
       session_.windows.placePointer(13, 40);
       focus(mainform::kAmount);
       break;
-    case 3:  // "Change Record"
+    case FollowUpStep::SetUpChange:
       BrowseRecords(session_);
       state_.EntryMode = kChange;
       session_.windows.placePointer(13, 40);
       focus(mainform::kDate);
       break;
-    case 4:  // "Delete Record"
+    case FollowUpStep::SetUpDelete:
       BrowseRecords(session_);
       state_.SavedDate = Picture::of("d1").format(record.Datefld);
       state_.SavedTime = Picture::of("t4").format(record.Timefld);
@@ -218,11 +218,11 @@ bool EntryModes::write() {
   switch (state_.EntryMode) {
     case kAdd:
       if (file.add() != FileCode::None) return reportFailure("The record could not be added.");
-      state_.NextStep = 11;
+      state_.NextStep = FollowUpStep::RecordAdded;
       return true;
     case kChange:
       if (file.put() != FileCode::None) return reportFailure("The record could not be changed.");
-      state_.NextStep = 12;
+      state_.NextStep = FollowUpStep::RecordChanged;
       return true;
     case kDelete: {
       if (file.deleteRecord() != FileCode::None) return reportFailure("The record could not be deleted.");
@@ -235,10 +235,10 @@ bool EntryModes::write() {
         session_.messageText.set("The record was deleted, but the data file", "could not be packed.",
                                  quoteAsCode(packed));
         ShowMessage(session_.windows, session_.messageText);
-        state_.NextStep = 15;
+        state_.NextStep = FollowUpStep::Cancelled;
         return true;
       }
-      state_.NextStep = 13;
+      state_.NextStep = FollowUpStep::RecordDeleted;
       return true;
     }
     default:

@@ -13,8 +13,9 @@ class EntryModes {
  public:
   EntryModes(Session& session, MainWindowState& state, Window& form) : session_(session), state_(state), form_(form) {}
 
-  // Sets up the mode of NextStep 1 to 4 (the form has just been cleared).
-  void setUp(int nextStep);
+  // Sets up the mode of one of the four set-up steps (the form has just
+  // been cleared); any other step sets up nothing.
+  void setUp(FollowUpStep step);
 
   // A form field (2 to 6) was completed with `key`. Returns true when a
   // record was written (NextStep is then set) and the form must be cleared.
