@@ -7,7 +7,7 @@
 
 namespace tk {
 FileErrorReport lastFileError(ExpenseFile& file) {
-  return FileErrorReport{codeNumber(file.errorCode()), std::string(file.errorText()), file.failedFileName()};
+  return FileErrorReport{file.errorCode(), file.failedFileName()};
 }
 
 void OpenDataFile(Session& session) {
