@@ -9,6 +9,12 @@
 
 namespace tk {
 
+// The amount field's binding: the typed amount goes into `amount`; an
+// amount the record cannot hold leaves `amount` as it was, is kept in
+// state.AmountTooLarge and is shown again as typed, until the next amount
+// is taken or the form is cleared.
+Binding bindEnteredAmount(PackedAmount& amount, MainWindowState& state);
+
 class EntryModes {
  public:
   EntryModes(Session& session, MainWindowState& state, Window& form) : session_(session), state_(state), form_(form) {}
@@ -29,6 +35,7 @@ class EntryModes {
   void checkDescription();
   void checkAmount();
   bool finalCheck();
+  void keepFocusInForm();
   bool write();
   bool reportFailure(const char* what);
   void refuse(const char* message, int focus);

@@ -93,6 +93,14 @@ WindowLayout mainFormLayout(Session& session, MainWindowState& state) {
   return layout;
 }
 
+// The form as declared, its amount field bound so that an amount too large
+// for the record reaches the amount check instead of being dropped.
+WindowLayout entryFormLayout(Session& session, MainWindowState& state) {
+  WindowLayout layout = mainFormLayout(session, state);
+  layout.fields[mainform::kAmount - 1].entry.binding = bindEnteredAmount(session.expenses.record.Amount, state);
+  return layout;
+}
+
 // One entry of the menu: what choosing it does. An entry that needs records
 // passes the record-count guard first; the procedure (if any) runs; then the
 // form is cleared and the loop carries out the follow-up step.
@@ -125,7 +133,7 @@ class MainLoop {
  public:
   MainLoop(Session& session, const MenuProcedures& procedures)
       : session_(session), actions_(menuActions(procedures)),
-        window_(session.windows.open(mainFormLayout(session, state_))), entry_(session, state_, *window_) {}
+        window_(session.windows.open(entryFormLayout(session, state_))), entry_(session, state_, *window_) {}
 
   void runUntilExit() {
     state_.NextStep = FollowUpStep::Welcome;
@@ -147,6 +155,7 @@ class MainLoop {
     record.Catagory.clear();
     record.Description.clear();
     record.Amount = PackedAmount();
+    state_.AmountTooLarge.clear();
     state_.StatusDate.clear();
     state_.StatusTime.clear();
     state_.MessageLine.clear();

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "platform/values/fixed_text.h"
 
@@ -42,6 +43,9 @@ struct MainWindowState {
   FixedText<8> StatusDate;
   FixedText<7> StatusTime;
   int32_t FormFilledOn = 0;  // the day add mode filled in the date and time
+  // An amount typed that the record cannot hold (beyond 9,999,999.99), kept
+  // as typed so that the amount check refuses it; empty when there is none.
+  std::string AmountTooLarge;
 };
 
 namespace mainform {
