@@ -19,9 +19,10 @@ namespace tk {
 inline constexpr const char* kOwnerEnvironmentVariable = "TALLYKEEPER_OWNER";
 inline constexpr const char* kOwnerPrompt = "Owner identifier: ";
 inline constexpr const char* kOwnerConfirmPrompt = "Owner identifier once more (new ledger): ";
-// Shown once before the first question.
+// Shown once before the first question, within 80 columns: what the
+// identifier is for, its length, and that a lost one cannot be recovered.
 inline constexpr const char* kOwnerExplanation =
-    "The owner identifier enciphers the ledger in this folder: 1 to 7 characters; it cannot be recovered.";
+    "The identifier enciphers this folder's ledger: 1 to 7 characters; no recovery.";
 // An owner file is read up to this many bytes: its first line must end
 // within them (an identifier is at most 7 characters).
 inline constexpr size_t kOwnerFileReadLimit = 256;
