@@ -1,5 +1,6 @@
 // The program's entry: reads the command line and the owner identifier,
 // takes over the terminal, and runs the program from greeting to farewell.
+// Every start, subcommands included, first keeps the process from dumping core.
 // The ledger is closed and the terminal restored on every way out.
 #include <cstdio>
 #include <cstdlib>
@@ -9,6 +10,7 @@
 #include "app/command_line.h"
 #include "app/exchange/transfer_commands.h"
 #include "app/owner_identifier.h"
+#include "app/process_protection.h"
 #include "app/session.h"
 #include "app/start_program.h"
 #include "help/about_window.h"
@@ -38,6 +40,10 @@ tk::MenuProcedures menuProcedures() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Before anything is read: no core file, no other program looking in.
+  if (const tk::Status protectedProcess = tk::protectProcess(); !protectedProcess) {
+    return fail(protectedProcess.error().text);
+  }
   const tk::CommandLine commandLine = tk::parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
   switch (commandLine.action) {
     case tk::CommandLine::Action::ShowHelp:
