@@ -17,9 +17,12 @@
 #include "help/help_topics.h"
 #include "platform/storage/cipher_vfs.h"
 #include "platform/storage/owner_secret.h"
+#include "platform/system/directories.h"
+#include "platform/system/text_files.h"
 #include "platform/terminal/curses_terminal.h"
 #include "platform/terminal/terminal_guard.h"
 #include "reports/report_command.h"
+#include "viewer/choose_file.h"
 
 namespace {
 
@@ -32,6 +35,7 @@ int fail(const std::string& text) {
 
 tk::MenuProcedures menuProcedures() {
   tk::MenuProcedures procedures;
+  procedures.chooseFile = [](tk::Session& session) { tk::ChooseFile(session); };
   procedures.helpTopics = [](tk::Session& session) { tk::HelpTopics(session.windows); };
   procedures.aboutWindow = [](tk::Session& session) { tk::AboutWindow(session.windows); };
   return procedures;
@@ -77,6 +81,10 @@ int main(int argc, char** argv) {
   tk::ExpenseFile expenses(".");
   tk::OptionFile options(".");
   tk::Session session(windows, expenses, options);
+  const std::unique_ptr<tk::TextFiles> textFiles = tk::makeSystemTextFiles();
+  const std::unique_ptr<tk::Directories> directories = tk::makeSystemDirectories();
+  session.textFiles = textFiles.get();
+  session.directories = directories.get();
 
   auto closeEverything = [&] {
     expenses.close();
