@@ -18,6 +18,7 @@
 #include "platform/storage/cipher_vfs.h"
 #include "platform/storage/owner_secret.h"
 #include "platform/system/directories.h"
+#include "platform/system/output_devices.h"
 #include "platform/system/text_files.h"
 #include "platform/terminal/curses_terminal.h"
 #include "platform/terminal/terminal_guard.h"
@@ -83,8 +84,10 @@ int main(int argc, char** argv) {
   tk::Session session(windows, expenses, options);
   const std::unique_ptr<tk::TextFiles> textFiles = tk::makeSystemTextFiles();
   const std::unique_ptr<tk::Directories> directories = tk::makeSystemDirectories();
+  const std::unique_ptr<tk::OutputDevices> devices = tk::makeSystemOutputDevices();
   session.textFiles = textFiles.get();
   session.directories = directories.get();
+  session.devices = devices.get();
 
   auto closeEverything = [&] {
     expenses.close();

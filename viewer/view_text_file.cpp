@@ -61,9 +61,6 @@ const std::array<PrintPortButton, 6> kPrintPorts = {{
     {21, 9, "COM1", {Port::Kind::Serial, 1}},
     {21, 18, "COM2", {Port::Kind::Serial, 2}},
 }};
-// Where output goes when the chosen port cannot be opened.
-const Port kStandardPrinter{Port::Kind::Printer, 1};
-
 const PrintPortButton* printPortNamed(std::string_view name) {
   for (const PrintPortButton& button : kPrintPorts)
     if (sameText(button.text, name)) return &button;
@@ -106,7 +103,7 @@ class TextViewer {
     if (!opened && opened.error().code == codeNumber(FileCode::FileNotFound) && trimRight(name) != name)
       opened = session_.textFiles->open(std::string(trimRight(name)));
     if (!opened) {
-      ShowFileError(windows_, FileErrorReport{opened.error().code, opened.error().text, name},
+      ShowFileError(windows_, FileErrorReport{static_cast<FileCode>(opened.error().code), name},
                     "Cannot Locate Selected File");
       return false;
     }
@@ -223,8 +220,8 @@ class TextViewer {
       message(quoteAsError(FileCode::AccessDenied), portName + " cannot be opened.", "");
       return;
     }
+    // A port that cannot be opened is reported; no other device prints in its place.
     auto sink = devices->openPort(chosen->port);
-    if (!sink && !(chosen->port == kStandardPrinter)) sink = devices->openPort(kStandardPrinter);
     if (!sink) {
       message(quoteAsError(static_cast<FileCode>(sink.error().code)), portName + " cannot be opened.", "");
       return;

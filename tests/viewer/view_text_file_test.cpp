@@ -336,22 +336,16 @@ TEST(ViewTextFile, APrinterThatIsNotReadyIsReportedAndASerialPortIsNotTested) {
   EXPECT_EQ(viewer.devices.readinessAsked, std::vector<std::string>{"LPT1"});
 }
 
-TEST(ViewTextFile, APortThatCannotBeOpenedPrintsOnTheStandardPrinter) {
+// Nothing is ever sent to a port the user did not choose: a port that
+// cannot be opened is reported, and no other port prints in its place.
+TEST(ViewTextFile, APortThatCannotBeOpenedIsReportedAndNothingPrints) {
   Printing viewer;
   viewer.devices.failingPorts = {"COM2"};
   viewer.file("print.txt", "one\n");
-  viewer.app.send("Click@20,47 Down Down Down Down Down Space").snapshot().send("Esc");  // COM2
+  viewer.app.send("Click@20,47 Down Down Down Down Down Space").snapshot().send("Enter Esc");  // COM2
   ASSERT_FALSE(viewer.run().ranOut);
-  ASSERT_EQ(viewer.devices.jobs.size(), 1u);
-  EXPECT_EQ(viewer.devices.jobs[0].port, "LPT1");
-  EXPECT_EQ(viewer.devices.jobs[0].bytes, "one\r\n");
-
-  Printing nowhere;
-  nowhere.devices.failingPorts = {"COM2", "LPT1"};
-  nowhere.file("print.txt", "one\n");
-  nowhere.app.send("Click@20,47 Down Down Down Down Down Space").snapshot().send("Enter Esc");
-  ASSERT_FALSE(nowhere.run().ranOut);
-  EXPECT_EQ(messageLines(nowhere.app.shot(0)), message("Error: 5 - Access Denied", "COM2 cannot be opened.", ""));
+  EXPECT_EQ(messageLines(viewer.app.shot(0)), message("Error: 5 - Access Denied", "COM2 cannot be opened.", ""));
+  EXPECT_TRUE(viewer.devices.jobs.empty());
 }
 
 TEST(ViewTextFile, EscStopsAPrintRun) {
