@@ -66,7 +66,8 @@ void reportProblems(const std::string& path, const std::vector<RowProblem>& prob
     std::fprintf(stderr, "%s:%d: %s\n", path.c_str(), problems[i].line, problems[i].reason.c_str());
   }
   if (problems.size() > shown) {
-    std::fprintf(stderr, "%s: and %s more\n", path.c_str(), rowsCounted(problems.size() - shown).c_str());
+    const size_t rest = problems.size() - shown;
+    std::fprintf(stderr, "%s: and %s more %s\n", path.c_str(), groupedCount(rest).c_str(), rest == 1 ? "row" : "rows");
   }
   say("import: nothing added: " + rowsCounted(problems.size()) + " of " + path +
       (problems.size() == 1 ? " fails" : " fail"));
