@@ -1,7 +1,6 @@
 // Dates, times and amounts as the texts of exchanged files.
 #include "app/exchange/exchange_values.h"
 
-#include <cstdio>
 
 #include "platform/values/day_number.h"
 #include "platform/values/fixed_text.h"
@@ -24,16 +23,31 @@ std::optional<int> digits(std::string_view text, size_t at, size_t count) {
   return value;
 }
 
+// `value` (0 or more) in exactly `count` digits, led by zeros.
+void appendDigits(std::string& out, int value, size_t count) {
+  char digits[10];
+  for (size_t i = count; i-- > 0; value /= 10) digits[i] = static_cast<char>('0' + value % 10);
+  out.append(digits, count);
+}
+
 // More integer digits than this read as "above any amount".
 constexpr size_t kMostAmountDigits = 12;
 
 }  // namespace
 
-std::string isoDateText(int32_t dayNumber) {
+void appendIsoDate(std::string& out, int32_t dayNumber) {
   const std::optional<CalendarDate> date = dateFromDayNumber(dayNumber);
-  if (!date || date->year > 9999) return "";
-  char text[16];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02d", date->year, date->month, date->day);
+  if (!date || date->year > 9999) return;
+  appendDigits(out, date->year, 4);
+  out += '-';
+  appendDigits(out, date->month, 2);
+  out += '-';
+  appendDigits(out, date->day, 2);
+}
+
+std::string isoDateText(int32_t dayNumber) {
+  std::string text;
+  appendIsoDate(text, dayNumber);
   return text;
 }
 
@@ -47,17 +61,23 @@ std::optional<int32_t> readIsoDate(std::string_view text) {
   return number;
 }
 
-std::string clockTimeText(int32_t timeNumber) {
-  if (timeNumber < 1 || timeNumber > kLastTimeNumber) return "";
+void appendClockTime(std::string& out, int32_t timeNumber) {
+  if (timeNumber < 1 || timeNumber > kLastTimeNumber) return;
   const int32_t hundredths = timeNumber - 1;
-  const int hour = hundredths / 360000, minute = hundredths / 6000 % 60, second = hundredths / 100 % 60,
-            part = hundredths % 100;
-  char text[16];
-  if (part == 0) {
-    std::snprintf(text, sizeof text, "%02d:%02d:%02d", hour, minute, second);
-  } else {
-    std::snprintf(text, sizeof text, "%02d:%02d:%02d.%02d", hour, minute, second, part);
+  appendDigits(out, hundredths / 360000, 2);
+  out += ':';
+  appendDigits(out, hundredths / 6000 % 60, 2);
+  out += ':';
+  appendDigits(out, hundredths / 100 % 60, 2);
+  if (hundredths % 100 != 0) {
+    out += '.';
+    appendDigits(out, hundredths % 100, 2);
   }
+}
+
+std::string clockTimeText(int32_t timeNumber) {
+  std::string text;
+  appendClockTime(text, timeNumber);
   return text;
 }
 

@@ -22,6 +22,7 @@ inline constexpr int32_t kLastExchangedDay = 109211;
 // "2026-12-22"; "" for a day number below 4 (no date, or an invalid one)
 // or one past the year 9999.
 std::string isoDateText(int32_t dayNumber);
+void appendIsoDate(std::string& out, int32_t dayNumber);  // the same, appended
 // The day number of a YYYY-MM-DD text naming a day from 1801-01-01 to
 // 2099-12-31; nothing for any other text (2026-02-30, 2026-1-5, blank).
 std::optional<int32_t> readIsoDate(std::string_view text);
@@ -29,6 +30,7 @@ std::optional<int32_t> readIsoDate(std::string_view text);
 // "07:49:45", or "07:49:45.37" when the time has hundredths; "" for a time
 // number outside 1..8640000. Time number 1 (midnight) writes as 00:00:00.
 std::string clockTimeText(int32_t timeNumber);
+void appendClockTime(std::string& out, int32_t timeNumber);  // the same, appended
 // The time number of H:MM:SS, HH:MM:SS or HH:MM:SS.cc by the clock's rule:
 // hour*360000 + minute*6000 + second*100 + hundredths + 1, with exactly
 // 00:00:00.00 giving 0 (no time). Nothing for any other text, or for an

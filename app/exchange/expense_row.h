@@ -30,10 +30,10 @@ bool isExpenseHeader(const std::vector<std::string>& fields);
 // front of a text are kept.
 Result<ExpenseRecord> expenseFromRow(const std::vector<std::string>& fields);
 
-// The texts of a record's row: UTF-8, without the padding blanks.
-struct ExpenseRowTexts {
-  std::string date, time, category, description, amount;
-};
-ExpenseRowTexts rowTextsOf(const ExpenseRecord& record);
+// Appends the CSV line of the column names, and the CSV line of a record:
+// its texts in UTF-8 without the padding blanks; a date or time that is
+// not valid as an empty field.
+void appendExpenseCsvHeader(std::string& out);
+void appendExpenseCsvLine(const ExpenseRecord& record, std::string& out);
 
 }  // namespace tk

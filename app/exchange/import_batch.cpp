@@ -106,9 +106,11 @@ void ImportBatch::sortProblems() {
                    [](const RowProblem& a, const RowProblem& b) { return a.line < b.line; });
 }
 
-Status ImportBatch::addTo(ExpenseFile& ledger) const {
+Status ImportBatch::addTo(ExpenseFile& ledger) {
   if (!problems_.empty()) return Error{0, std::to_string(problems_.size()) + " rows fail"};
   if (images_.empty()) return Status::success();
+  std::string().swap(keys_);
+  std::vector<uint32_t>().swap(byKey_);
   const auto code = static_cast<FileCode>(ledger.file().addRecords(images_));
   if (code != FileCode::None) return fileError(code);
   return Status::success();

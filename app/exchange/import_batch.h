@@ -48,8 +48,9 @@ class ImportBatch {
   // Adds every row to `ledger` (open for writing) in one transaction: all
   // or none. The error is the storage's file code (fileError), or, with
   // code 0, a refusal because there are problems. An empty batch adds
-  // nothing.
-  Status addTo(ExpenseFile& ledger) const;
+  // nothing. The keys of the rows are let go first (they are checked), so
+  // that the storage has their room.
+  Status addTo(ExpenseFile& ledger);
 
  private:
   ImportBatch();

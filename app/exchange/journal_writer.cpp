@@ -2,7 +2,7 @@
 #include "app/exchange/journal_writer.h"
 
 #include "app/exchange/exchange_values.h"
-#include "platform/display/cp437.h"
+#include "app/exchange/record_text.h"
 #include "platform/values/fixed_text.h"
 #include "platform/values/picture.h"
 
@@ -35,7 +35,9 @@ std::string journalAccountName(std::string_view category) {
     name += byte == ':' ? '-' : byte;
   }
   if (name.empty()) return std::string(kExpenseAccounts);
-  return std::string(kExpenseAccounts) + ":" + cp437::toUtf8(name);
+  std::string account = std::string(kExpenseAccounts) + ":";
+  appendUtf8(account, name);
+  return account;
 }
 
 bool appendJournalTransaction(const ExpenseRecord& record, bool first, std::string& out) {
@@ -47,7 +49,7 @@ bool appendJournalTransaction(const ExpenseRecord& record, bool first, std::stri
   out += date.empty() ? "(no valid date " + std::to_string(record.Datefld) + ")" : date;
   if (const std::string_view payee = trimBoth(record.Description.view()); !payee.empty()) {
     out += ' ';
-    out += cp437::toUtf8(payee);
+    appendUtf8(out, payee);
   }
   out += '\n';
   out += comment;

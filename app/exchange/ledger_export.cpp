@@ -3,7 +3,6 @@
 
 #include <string>
 
-#include "app/exchange/csv_writer.h"
 #include "app/exchange/expense_row.h"
 #include "app/exchange/journal_writer.h"
 
@@ -11,11 +10,6 @@ namespace tk {
 namespace {
 
 constexpr size_t kPieceSize = 1 << 20;
-
-void appendCsvRow(const ExpenseRecord& record, std::string& out) {
-  const ExpenseRowTexts texts = rowTextsOf(record);
-  appendCsvLine(out, {texts.date, texts.time, texts.category, texts.description, texts.amount});
-}
 
 }  // namespace
 
@@ -25,8 +19,7 @@ Result<ExportTally> exportLedger(ExpenseFile& ledger, ExportFormat format, std::
   std::string piece;
   piece.reserve(kPieceSize + 4096);
   if (format == ExportFormat::Csv) {
-    appendCsvLine(piece, {kExpenseColumns[0], kExpenseColumns[1], kExpenseColumns[2], kExpenseColumns[3],
-                          kExpenseColumns[4]});
+    appendExpenseCsvHeader(piece);
   }
   FileCode code = ledger.setToKeyStart(TallysKey::TKK1);
   while (code == FileCode::None && (code = ledger.next()) == FileCode::None) {
@@ -34,7 +27,7 @@ Result<ExportTally> exportLedger(ExpenseFile& ledger, ExportFormat format, std::
     if (range && record.Datefld < range->from) continue;
     if (range && record.Datefld > range->to) break;  // the key orders by date first
     if (format == ExportFormat::Csv) {
-      appendCsvRow(record, piece);
+      appendExpenseCsvLine(record, piece);
     } else if (!appendJournalTransaction(record, tally.records == 0, piece)) {
       ++tally.withoutDate;
     }

@@ -70,4 +70,14 @@ Result<std::string> codePage437FromUtf8(std::string_view utf8) {
   return bytes;
 }
 
+void appendUtf8(std::string& out, std::string_view cp437Bytes) {
+  for (char byte : cp437Bytes) {
+    if (byte < 0x20 || byte > 0x7E) {  // (char is signed: the bytes from 0x80 are below 0)
+      out += cp437::toUtf8(cp437Bytes);
+      return;
+    }
+  }
+  out.append(cp437Bytes);
+}
+
 }  // namespace tk

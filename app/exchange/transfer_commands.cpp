@@ -17,6 +17,7 @@
 #include "app/exchange/progress_line.h"
 #include "platform/storage/owner_secret.h"
 #include "platform/storage/record_layout.h"
+#include "platform/storage/sharing_lock.h"
 #include "platform/values/clock.h"
 
 namespace tk {
@@ -126,6 +127,17 @@ class ExportOutput {
   std::string path_;  // empty for standard output
 };
 
+// Opens the ledger again for a steady reading: read only with others
+// denied writing, so that the export is of one moment and the storage may
+// read the ledger in large batches. While another program writes the
+// ledger the export reads alongside it instead, a record at a time.
+FileCode reopenForSteadyReading(ExpenseFile& file) {
+  constexpr uint8_t kAccessReaderDenyingWriters = 0x20;
+  file.close();
+  const FileCode steady = file.open(kAccessReaderDenyingWriters);
+  return steady == FileCode::SharingViolation ? file.open(kAccessReader) : steady;
+}
+
 // The day range of --from and --to, or the reason they are wrong.
 Result<std::optional<DayRange>> dayRangeOf(const CommandOptions& options) {
   const std::optional<std::string> from = options.value("--from"), to = options.value("--to");
@@ -208,6 +220,10 @@ int RunExportCommand(const std::vector<std::string>& arguments) {
   if (const auto refused = openLedgerForCommand(ledger.file, LedgerUse::Read, options.value("--owner-file"))) {
     say(refused->reason);
     return refused->exitCode;
+  }
+  if (const FileCode reopened = reopenForSteadyReading(ledger.file); reopened != FileCode::None) {
+    say("export: " + ledger.file.name() + " could not be opened: " + quoteAsCode(reopened));
+    return kExitRefused;
   }
   if (outputPath && isLedgerFile(*outputPath)) {
     say("export: " + *outputPath + " is a file of the ledger itself; choose another --output");
