@@ -1,7 +1,8 @@
 // Speed of `tallykeeper import` and `tallykeeper export` on 1,000,000
 // expenses, run as the commands run (options, owner identifier, ledger
-// opened and closed): an import of a CSV file into an empty ledger, and an
-// export of the ledger so made to a CSV file and to a journal. Each is one
+// opened and closed): an import of a CSV file into an empty ledger, an
+// export of the ledger so made to a CSV file and to a journal, and an import
+// of 1,000 rows into that full ledger. Each is one
 // timed run in wall time; the peak memory of the process is shown after it.
 #include <benchmark/benchmark.h>
 
@@ -108,9 +109,28 @@ void BM_ExportMillionRecords(benchmark::State& state) {
   state.counters["peak_MB"] = peakMegabytes();
 }
 
+// A month's bank statement into the full ledger: the rows are compared
+// with every record for repeated keys before they are added.
+void BM_ImportThousandRowsIntoTheFullLedger(benchmark::State& state) {
+  const std::string& folder = BenchFolder::get().path();
+  int run = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::FILE* csv = std::fopen((folder + "/more.csv").c_str(), "w");
+    std::fputs("date,time,category,description,amount\n", csv);
+    for (int i = 0; i < 1000; ++i) std::fprintf(csv, "1999-06-%02d,12:00:00,Bank,New %d-%d,9.99\n", 1 + i % 30, run, i);
+    std::fclose(csv);
+    ++run;
+    state.ResumeTiming();
+    if (runInFolder(RunImportCommand, {"more.csv", "--owner-file", "owner"}) != 0) state.SkipWithError("import failed");
+  }
+  state.counters["rows"] = 1000;
+}
+
 BENCHMARK(BM_ImportMillionRowsIntoAnEmptyLedger)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExportMillionRecords)->Arg(0)->Arg(1)->ArgName("journal")->Iterations(1)->UseRealTime()
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImportThousandRowsIntoTheFullLedger)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace tk
