@@ -3,6 +3,8 @@
 // messages on standard error with the exit code.
 #include "app/exchange/transfer_commands.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
@@ -138,6 +140,12 @@ FileCode reopenForSteadyReading(ExpenseFile& file) {
   return steady == FileCode::SharingViolation ? file.open(kAccessReader) : steady;
 }
 
+// True when the current folder holds a ledger (its data file).
+bool ledgerIsHere() {
+  struct stat data {};
+  return ::stat("TALLYS.DAT", &data) == 0 || errno != ENOENT;
+}
+
 // The day range of --from and --to, or the reason they are wrong.
 Result<std::optional<DayRange>> dayRangeOf(const CommandOptions& options) {
   const std::optional<std::string> from = options.value("--from"), to = options.value("--to");
@@ -166,17 +174,24 @@ int RunImportCommand(const std::vector<std::string>& arguments) {
     return kExitRefused;
   }
 
-  CommandLedger ledger;
-  if (const auto refused = openLedgerForCommand(ledger.file, LedgerUse::Write, options.value("--owner-file"))) {
-    say(refused->reason);
-    return refused->exitCode;
-  }
-
+  // The rows are read and checked before the ledger is touched, so that a
+  // file with bad rows never creates a ledger where there was none.
   ProgressLine progress;
   ImportBatch batch = ImportBatch::fromCsv(text.value(), [&](size_t rows) {
     progress.show("Reading " + path + ": " + groupedCount(rows) + " rows");
   });
   text = std::string();  // the rows are in the batch now
+  progress.clear();
+  if (!batch.problems().empty() && !ledgerIsHere()) {
+    reportProblems(path, batch.problems());
+    return kExitRefused;
+  }
+
+  CommandLedger ledger;
+  if (const auto refused = openLedgerForCommand(ledger.file, LedgerUse::Write, options.value("--owner-file"))) {
+    say(refused->reason);
+    return refused->exitCode;
+  }
   progress.show("Comparing with the ledger");
   if (const FileCode read = batch.refuseKeysInLedger(ledger.file); read != FileCode::None) {
     progress.clear();

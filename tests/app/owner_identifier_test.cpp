@@ -172,7 +172,7 @@ TEST_F(OwnerIdentifier, OwnerFileMustBeARegularFileAndIsReadOnlyToItsFirstLine) 
     EXPECT_FALSE(hasOwnerSecret());
 
     ExpenseFile ledger(ledger_.path());
-    const std::optional<CommandRefusal> refused = openLedgerForCommand(ledger, LedgerUse::Read, c.path);
+    const std::optional<CommandRefusal> refused = openLedgerForCommand(ledger, LedgerUse::Write, c.path);
     ASSERT_TRUE(refused.has_value());
     EXPECT_EQ(refused->exitCode, kExitRefused);
     EXPECT_NE(refused->reason.find(c.refusal), std::string::npos) << refused->reason;

@@ -96,6 +96,16 @@ TEST_F(ImportCommand, ABadRowIsReportedWithItsLineAndNothingIsAdded) {
   EXPECT_EQ(ledgerFiles(app.folder.path()), before);
 }
 
+TEST(ImportIntoAnEmptyFolder, BadRowsCreateNoLedger) {
+  SKIP_WITHOUT_PROGRAM();
+  AppSession app;
+  writeOwnerFile(app.folder.path(), kTestOwner);
+  writeFile(app.folder.file("in.csv"), std::string(kHeader) + "2026-12-22,07:49:45,Food,,1.00\n");
+  const CommandRun run = runProgram(app.folder.path(), "import in.csv");
+  EXPECT_EQ(run.exitCode, 1) << run;
+  EXPECT_TRUE(ledgerFiles(app.folder.path()).empty()) << "no ledger where there was none";
+}
+
 TEST_F(ImportCommand, RefusesAFileWithoutTheHeaderAndAnEmptyFile) {
   CommandRun run = import("2026-12-22,07:49:45,Groceries,Weekly shop,87.45\n");
   EXPECT_EQ(run.exitCode, 1) << run;
