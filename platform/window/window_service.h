@@ -119,9 +119,12 @@ struct ShadowItem {
 // A frame of block characters around (top, left)-(bottom, right): the top
 // row a full block, upper half blocks and a full block; the sides full
 // blocks; the bottom row a full block, lower half blocks and a full block.
+// With `halfRightCorners` the top and bottom rows run on to the right
+// edge in half blocks, so that only the left corners are full blocks.
 struct BlockFrameItem {
   int top, left, bottom, right;
   Attr attr;
+  bool halfRightCorners = false;
 };
 
 struct EntryFieldDeclaration {
