@@ -32,11 +32,18 @@ void drawItem(WindowArea& area, const BoxItem& box) {
     return row == box.top || row == box.bottom ||
            std::find(box.dividerRows.begin(), box.dividerRows.end(), row) != box.dividerRows.end();
   };
+  // Whether a divider line leaves the cell (row, col) upwards or downwards:
+  // two dividers of one column that meet at a row join there as one line.
+  const auto lineGoes = [&](int row, int col, int step) {
+    return std::any_of(box.dividerColumns.begin(), box.dividerColumns.end(), [&](const BoxColumnDivider& d) {
+      return d.col == col && row >= d.fromRow && row <= d.toRow && row + step >= d.fromRow && row + step <= d.toRow;
+    });
+  };
   for (const BoxColumnDivider& divider : box.dividerColumns) {
     for (int row = divider.fromRow; row <= divider.toRow; ++row) {
       uint8_t ch = cp437::kBoxVertical;
       if (crossesRow(row)) {
-        const bool up = row > divider.fromRow, down = row < divider.toRow;
+        const bool up = lineGoes(row, divider.col, -1), down = lineGoes(row, divider.col, 1);
         ch = up && down ? cp437::kBoxCross : down ? cp437::kBoxTeeDown : cp437::kBoxTeeUp;
       }
       at(row, divider.col, ch);

@@ -58,6 +58,16 @@ TEST_F(LayoutItems, ABoxJoinsItsDividerRowsAndColumnsAtEveryCrossing) {
   EXPECT_EQ(session.terminal.attrAt(4, 6), kPanel);   // inside: the window's own colour
 }
 
+TEST_F(LayoutItems, TwoDividersOfOneColumnMeetingAtARowJoinAsOneLine) {
+  WindowLayout layout;
+  layout.boxes = {BoxItem{1, 1, 5, 9, kLines, {3}, {{5, 1, 3}, {5, 3, 5}}}};
+  open(std::move(layout));
+  const std::vector<std::string> expected = {
+      "┌───┬───┐", "│   │   │", "├───┼───┤", "│   │   │", "└───┴───┘",
+  };
+  EXPECT_EQ(rows(1, 5, 9), expected);
+}
+
 TEST_F(LayoutItems, AShadowFallsRightAndBelowOffsetByHalfACell) {
   WindowLayout layout;
   layout.fills = {FillItem{2, 3, 4, 8, ' ', kLines}};
