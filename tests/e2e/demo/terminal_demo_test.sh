@@ -67,6 +67,9 @@ e2e_click 7 7 2
 e2e_wait_for "Last event: 4003 RightClick at 7,7"
 e2e_raw "\033[<65;3;3M"
 e2e_wait_for "Last event: 4005 WheelDown at 3,3"
+# A report with a number past any integer is ignored; the program reads on.
+e2e_raw "\033[<0;99999999999;5M\033[<0;99999999999;5m"
+check_key F2 "302 F2"
 
 # Too small a terminal, then large enough again.
 e2e_resize 70 20
