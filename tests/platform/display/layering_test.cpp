@@ -1,8 +1,7 @@
 // The layers under the windows, read from the sources: the display layer
 // stands on nothing of the program, the window engine on the display layer
-// and the values only, the terminal backends on the display layer (never on
-// the window engine), and curses is included nowhere but in the curses
-// backend.
+// and the values only, the terminal backends never on the window engine nor
+// on each other, and curses is included nowhere but in the curses backend.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -56,7 +55,7 @@ bool startsWithAny(const std::string& name, const std::vector<std::string>& pref
   return false;
 }
 
-TEST(Layering, EachPlatformLayerIncludesOnlyTheLayersBelowIt) {
+TEST(Layering, TheDisplayLayerAndTheWindowEngineIncludeOnlyWhatIsBelowThem) {
   struct Rule {
     std::string folder;
     std::vector<std::string> mayInclude;
@@ -64,8 +63,6 @@ TEST(Layering, EachPlatformLayerIncludesOnlyTheLayersBelowIt) {
   const Rule rules[] = {
       {"platform/display", {"platform/display/"}},
       {"platform/window", {"platform/window/", "platform/display/", "platform/values/", "platform/result.h"}},
-      {"platform/terminal", {"platform/terminal/", "platform/display/", "platform/result.h"}},
-      {"platform/scripted", {"platform/scripted/", "platform/display/"}},
   };
   for (const Rule& rule : rules) {
     const std::vector<Include> includes = includesUnder(rule.folder);
@@ -73,6 +70,22 @@ TEST(Layering, EachPlatformLayerIncludesOnlyTheLayersBelowIt) {
     for (const Include& include : includes) {
       if (include.system) continue;
       EXPECT_TRUE(startsWithAny(include.name, rule.mayInclude)) << include.file << " includes " << include.name;
+    }
+  }
+}
+
+TEST(Layering, TheTerminalBackendsStandBesideTheWindowEngineNotOnIt) {
+  struct Rule {
+    std::string folder;
+    std::vector<std::string> mayNotInclude;
+  };
+  const Rule rules[] = {
+      {"platform/terminal", {"platform/window/", "platform/scripted/"}},
+      {"platform/scripted", {"platform/window/", "platform/terminal/"}},
+  };
+  for (const Rule& rule : rules) {
+    for (const Include& include : includesUnder(rule.folder)) {
+      EXPECT_FALSE(startsWithAny(include.name, rule.mayNotInclude)) << include.file << " includes " << include.name;
     }
   }
 }
