@@ -8,7 +8,7 @@ BUILD ?= build
 RELEASE ?= build-release
 PREFIX ?= /usr/local
 
-.PHONY: deps configure build release run install test bench clean
+.PHONY: deps configure build release run install test bench fuzz clean
 
 deps:
 	@bash scripts/install-deps
@@ -42,5 +42,14 @@ bench: deps
 	@cmake --build build-bench -j $(JOBS)
 	@bash scripts/run-benchmarks build-bench
 
+# The fuzz targets of tests/fuzz as libFuzzer programs, built with clang in
+# build-fuzz and run FUZZ_SECONDS each. Only this target installs clang.
+FUZZ_SECONDS ?= 60
+fuzz:
+	@bash scripts/install-deps --fuzz
+	@CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTALLYKEEPER_SANITIZE=ON -DTALLYKEEPER_TESTS=OFF -DTALLYKEEPER_FUZZ=ON >/dev/null
+	@cmake --build build-fuzz -j $(JOBS) --target fuzz_input_decoder fuzz_picture_reader
+	@bash tests/fuzz/run-fuzzers build-fuzz $(FUZZ_SECONDS)
+
 clean:
-	@rm -rf $(BUILD) $(RELEASE) build-bench
+	@rm -rf $(BUILD) $(RELEASE) build-bench build-fuzz

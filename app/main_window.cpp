@@ -14,26 +14,21 @@
 namespace tk {
 namespace {
 
-constexpr Attr kFormColour = 0x3F;        // white on cyan
-constexpr Attr kBandColour = 0x1B;        // light cyan on blue
-constexpr Attr kTitleColour = 0x1F;       // white on blue
-constexpr Attr kBoxColour = 0x70;         // black on light grey
-constexpr Attr kShadowColour = 0x30;      // black on cyan
-constexpr Attr kDateTimeColour = 0x5B;    // light cyan on magenta
-constexpr Attr kTextFieldColour = 0x5F;   // white on magenta
-constexpr Attr kSelectedColour = 0x4E;    // yellow on red
-constexpr Attr kMessageColour = 0x6E;     // yellow on brown
-constexpr Attr kCancelColour = 0x2F;      // white on green
-constexpr Attr kStatusColour = 0x78;      // dark grey on light grey
-constexpr Attr kBlankBandColour = 0x1F;   // white on blue
+constexpr Attr kFormColour = colour(PcColour::White, PcColour::Cyan);
+constexpr Attr kBandColour = colour(PcColour::LightCyan, PcColour::Blue);
+constexpr Attr kTitleColour = colour(PcColour::White, PcColour::Blue);
+constexpr Attr kBoxColour = colour(PcColour::Black, PcColour::LightGrey);
+constexpr Attr kShadowColour = colour(PcColour::Black, PcColour::Cyan);
+constexpr Attr kDateTimeColour = colour(PcColour::LightCyan, PcColour::Magenta);
+constexpr Attr kTextFieldColour = colour(PcColour::White, PcColour::Magenta);
+constexpr Attr kSelectedColour = colour(PcColour::Yellow, PcColour::Red);
+constexpr Attr kMessageColour = colour(PcColour::Yellow, PcColour::Brown);
+constexpr Attr kCancelColour = colour(PcColour::White, PcColour::Green);
+constexpr Attr kStatusColour = colour(PcColour::DarkGrey, PcColour::LightGrey);
+constexpr Attr kBlankBandColour = colour(PcColour::White, PcColour::Blue);
 
 // The title line, 46 characters, beginning with "TALLYKEEPER".
 constexpr const char* kTitle = "TALLYKEEPER - Expense Ledger Entry and Reports";
-
-std::string line(uint8_t left, uint8_t middle, int count, uint8_t right) {
-  return std::string(1, static_cast<char>(left)) + std::string(static_cast<size_t>(count), static_cast<char>(middle)) +
-         std::string(1, static_cast<char>(right));
-}
 
 WindowLayout mainFormLayout(Session& session, MainWindowState& state) {
   ExpenseRecord& record = session.expenses.record;
@@ -43,25 +38,15 @@ WindowLayout mainFormLayout(Session& session, MainWindowState& state) {
       {1, 1, 1, 17, ' ', kBandColour},
       {1, 64, 1, 17, ' ', kBandColour},
       {7, 10, 11, 62, ' ', kBoxColour},  // the box interior
-      {7, 9, 5, 1, cp437::kBoxVertical, kBoxColour},
-      {7, 72, 5, 1, cp437::kBoxVertical, kBoxColour},
-      {13, 9, 1, 1, cp437::kBoxVertical, kBoxColour},
-      {13, 72, 1, 1, cp437::kBoxVertical, kBoxColour},
-      {15, 9, 3, 1, cp437::kBoxVertical, kBoxColour},
-      {15, 72, 3, 1, cp437::kBoxVertical, kBoxColour},
-      {6, 73, 1, 1, cp437::kLowerHalfBlock, kShadowColour},
-      {7, 73, 12, 1, cp437::kFullBlock, kShadowColour},
-      {19, 10, 1, 64, cp437::kUpperHalfBlock, kShadowColour},
       {13, 17, 1, 47, ' ', kMessageColour},
       {24, 1, 1, 80, ' ', kStatusColour},
       {25, 1, 1, 80, ' ', kBlankBandColour},
   };
+  // The entry box with the message band between its two dividers.
+  layout.boxes = {BoxItem{6, 9, 18, 72, kBoxColour, {12, 14}}};
+  layout.shadows = {ShadowItem{6, 9, 18, 72, kShadowColour}};
   layout.texts = {
       {1, 18, kTitle, kTitleColour},
-      {6, 9, line(cp437::kBoxTopLeft, cp437::kBoxHorizontal, 62, cp437::kBoxTopRight), kBoxColour},
-      {12, 9, line(cp437::kBoxTeeLeft, cp437::kBoxHorizontal, 62, cp437::kBoxTeeRight), kBoxColour},
-      {14, 9, line(cp437::kBoxTeeLeft, cp437::kBoxHorizontal, 62, cp437::kBoxTeeRight), kBoxColour},
-      {18, 9, line(cp437::kBoxBottomLeft, cp437::kBoxHorizontal, 62, cp437::kBoxBottomRight), kBoxColour},
       {7, 14, "Entry      Entry", kBoxColour},
       {8, 15, "Date       Time", kBoxColour},
       {10, 14, "Category              Description               Amount", kBoxColour},
