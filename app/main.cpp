@@ -2,6 +2,8 @@
 // takes over the terminal, and runs the program from greeting to farewell.
 // Every start, subcommands included, first keeps the process from dumping core.
 // The ledger is closed and the terminal restored on every way out.
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -22,6 +24,7 @@
 #include "platform/system/text_files.h"
 #include "platform/terminal/curses_terminal.h"
 #include "platform/terminal/terminal_guard.h"
+#include "platform/terminal/terminal_type.h"
 #include "reports/report_command.h"
 #include "viewer/choose_file.h"
 
@@ -68,6 +71,11 @@ int main(int argc, char** argv) {
       break;
   }
 
+  // A terminal that cannot show the program is refused before the identifier is asked for.
+  const char* terminalType = std::getenv("TERM");
+  if (const tk::Status shown = tk::checkTerminalType(terminalType ? terminalType : "", STDOUT_FILENO); !shown) {
+    return fail(shown.error().text);
+  }
   if (const tk::Status started = tk::initialiseCipherStorage(); !started) return fail(started.error().text);
   if (const tk::Status owner = tk::obtainOwnerIdentifier(commandLine.ownerFile); !owner) {
     return fail(owner.error().text);
