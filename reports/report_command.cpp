@@ -180,7 +180,7 @@ int RunReportCommand(const std::vector<std::string>& arguments) {
     if (!file) return refused(cannotOpenLines(outputName, codeOf(file.error())));
     sink = std::move(file).value();
   } else {
-    sink = std::make_unique<DescriptorSink>(STDOUT_FILENO);
+    sink = std::make_unique<StandardOutputSink>();
   }
 
   const ReportDefinition report = command.report->make(command.dateRange);

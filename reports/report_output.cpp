@@ -53,9 +53,9 @@ Status ReportOutput::close() {
   return failure_;
 }
 
-Status DescriptorSink::write(std::string_view bytes) {
+Status StandardOutputSink::write(std::string_view bytes) {
   while (!bytes.empty()) {
-    const ssize_t written = ::write(descriptor_, bytes.data(), bytes.size());
+    const ssize_t written = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
     if (written < 0) {
       if (errno == EINTR) continue;
       return fileError(fileCodeOfErrno(errno));

@@ -58,7 +58,7 @@ TEST(ReportCommand, WritesTheBytesOfTheDialogsFileDestination) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.arguments);
     AppSession app;
-    TestOutputDevices devices;
+    ScriptedOutputDevices devices;
     app.session.devices = &devices;
     app.clock.set(SystemClock().today(), kNow);  // the command line's RunDate is today
     app.add(readCaseData(goldenFolder() + "/groups.csv").records);
@@ -68,7 +68,7 @@ TEST(ReportCommand, WritesTheBytesOfTheDialogsFileDestination) {
     }
     {
       CurrentFolder here(app.folder.path());
-      app.send("Click@8,36 \"dialog.txt\" Enter");
+      app.send("Click@8,36 \"dialog.txt\" Enter Esc");  // FILE, the name, Ok; Exit from the viewer
       ASSERT_FALSE(app.run([&] { c.procedure(app.session); }).ranOut);
     }
     app.closeLedger();

@@ -14,6 +14,7 @@
 #include "reports/report_destination.h"
 #include "reports/summary_by_category.h"
 #include "reports/summary_by_description.h"
+#include "platform/system/output_devices.h"
 #include "tests/reports/report_test_support.h"
 
 namespace tk::test {
@@ -31,12 +32,15 @@ constexpr const char* kScreen = "Click@9,36";
 constexpr const char* kOk = "Click@19,27";
 constexpr const char* kCancel = "Click@19,44";
 
-// A session with devices and a text-file service the tests can read, its
+// The viewer's Exit (its Esc button), after a report to a file or the screen.
+constexpr const char* kLeaveViewer = "Esc";
+
+// A session with scripted devices and the system's text files watched, its
 // ledger in the current folder (where typed file names go).
 struct ReportSession {
   AppSession app;
-  TestOutputDevices devices;
-  WatchedTextFiles texts;
+  ScriptedOutputDevices devices;
+  WatchedTextFiles texts{*app.textFiles};
   CurrentFolder here{app.folder.path()};
 
   ReportSession() {
@@ -49,7 +53,22 @@ struct ReportSession {
   std::string& destination() { return app.session.reportDestination; }
   std::string bytesOf(const std::string& name) { return fileText(app.folder.file(name)); }
   bool exists(const std::string& name) { return fs::exists(app.folder.file(name)); }
+  // The jobs that went to files (not to ports).
+  size_t fileJobs() const {
+    size_t files = 0;
+    for (const auto& job : devices.jobs()) files += portNamed(job.target) ? 0 : 1;
+    return files;
+  }
+  size_t portJobs() const { return devices.jobs().size() - fileJobs(); }
 };
+
+// True when a row of the screen shows `text`.
+bool shows(const Shot& shot, const std::string& text) {
+  for (int row = 1; row <= shot.screen.rows(); ++row) {
+    if (shot.rowText(row).find(text) != std::string::npos) return true;
+  }
+  return false;
+}
 
 std::string golden(const std::string& name) { return fileText(goldenFolder() + "/" + name); }
 
@@ -118,7 +137,7 @@ TEST(ReportFrame, AnEmptyLedgerShowsTheGuardAndNeverOpensTheDialog) {
             (std::vector<std::string>{"THERE ARE NO RECORDS IN THE DATA FILE", "Add at least one record before running",
                                       "any reports.  Thank you."}));
   EXPECT_TRUE(report.app.expenses.isOpen()) << "the ledger was opened (and created) first";
-  EXPECT_EQ(report.devices.filesCreated, 0);
+  EXPECT_TRUE(report.devices.jobs().empty());
 }
 
 // ---- Delivery -----------------------------------------------------------------------
@@ -128,22 +147,32 @@ TEST(ReportFrame, AnEmptyLedgerShowsTheGuardAndNeverOpensTheDialog) {
 // keeps "--TK2--.SCR", which the next report takes as the screen again.
 TEST(ReportFrame, AScreenReportIsShownFromMemoryAndNeverReachesTheDisk) {
   ReportSession report("groups");
+  int looks = 0;
   bool onDisk = false;
-  report.texts.whileShown = [&] { onDisk = onDisk || report.exists(kScreenReportName) || fs::exists(kScreenReportName); };
-  report.app.send(std::string(kScreen) + " Enter");  // the first report
-  report.app.send("Enter");                          // the second: Ok without a choice
+  report.texts.whileShown = [&] {
+    ++looks;
+    onDisk = onDisk || report.exists(kScreenReportName) || fs::exists(kScreenReportName);
+  };
+  // The first report, then the second with Ok and no choice.
+  report.app.send(std::string(kScreen) + " Enter").snapshot().send(kLeaveViewer);
+  report.app.send("Enter").send(kLeaveViewer);
   ASSERT_FALSE(report.app.run([&] {
     SummaryByCategory(report.app.session);
     SummaryByDescription(report.app.session);
   }).ranOut);
+  const Shot& viewer = report.app.shot(0);
+  EXPECT_TRUE(shows(viewer, "TALLYKEEPER SUMMARY REPORT")) << viewer.dump();
+  EXPECT_TRUE(shows(viewer, "Books           2       3   1/15/94   4/02/94       $53.95   45.55%      $30.00"));
+  EXPECT_TRUE(shows(viewer, kScreenReportName)) << "shown under its name";
   EXPECT_EQ(report.texts.shows, 2);
   EXPECT_EQ(report.texts.shownName, kScreenReportName);
-  EXPECT_EQ(report.texts.shownBytes, golden("groups.summary-by-description.txt"));
+  EXPECT_EQ(report.texts.shownBytes(), golden("groups.summary-by-description.txt"));
   EXPECT_EQ(report.texts.withdrawn, (std::vector<std::string>{kScreenReportName, kScreenReportName}));
+  EXPECT_GE(looks, 6);
   EXPECT_FALSE(onDisk);
   EXPECT_FALSE(report.exists(kScreenReportName));
   EXPECT_EQ(report.destination(), kScreenReportName);
-  EXPECT_EQ(report.devices.filesCreated, 0);
+  EXPECT_TRUE(report.devices.jobs().empty());
   EXPECT_EQ(report.app.session.options.record.OP_AMT.cents(), 2 * 7 * 100) << "the final count of both passes";
 }
 
@@ -154,10 +183,10 @@ TEST(ReportFrame, ATypedNameIsTheWordThePortOrTheFileItNames) {
   const std::string bytes = golden("one_record.summary-by-category.txt");
   const struct {
     const char* typed;
-    int shows;            // screen reports shown
-    const char* port;     // the port that got the report, or ""
-    const char* file;     // the file written, or ""
-    const char* after;    // ReportDestination afterwards
+    int shows;          // screen reports shown
+    const char* port;   // the port that got the report, or ""
+    const char* file;   // the file written (and viewed), or ""
+    const char* after;  // ReportDestination afterwards
   } cases[] = {
       {"SCREEN", 1, "", "", kScreenReportName},
       {"CANCEL", 0, "", "", "CANCEL"},
@@ -171,19 +200,21 @@ TEST(ReportFrame, ATypedNameIsTheWordThePortOrTheFileItNames) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.typed);
     ReportSession report("one_record");
-    report.app.send(std::string(kFile) + " \"" + c.typed + "\" Enter");
+    const bool viewed = c.shows > 0 || *c.file != '\0';
+    report.app.send(std::string(kFile) + " \"" + c.typed + "\" Enter").send(viewed ? kLeaveViewer : "");
     ASSERT_FALSE(report.app.run([&] { SummaryByCategory(report.app.session); }).ranOut);
     EXPECT_EQ(report.texts.shows, c.shows);
     EXPECT_EQ(report.destination(), c.after);
+    EXPECT_EQ(report.texts.opened, viewed ? std::vector<std::string>{c.after} : std::vector<std::string>{})
+        << "the viewer reads the name the report was written under";
     if (*c.port != '\0') {
-      EXPECT_EQ(report.devices.portStreams[c.port].substr(0, bytes.size()), bytes);
-    } else {
-      EXPECT_TRUE(report.devices.portStreams.empty()) << "a port was opened";
+      EXPECT_EQ(report.devices.bytesSentTo(c.port).substr(0, bytes.size()), bytes);
     }
+    EXPECT_EQ(report.portJobs(), *c.port != '\0' ? 1u : 0u);
     if (*c.file != '\0') {
       EXPECT_EQ(report.bytesOf(c.file), bytes) << "no form feed in a file";
     }
-    EXPECT_EQ(report.devices.filesCreated, *c.file != '\0' ? 1 : 0);
+    EXPECT_EQ(report.fileJobs(), *c.file != '\0' ? 1u : 0u);
   }
   EXPECT_EQ(std::string("a_report_of_thirty-two_chars.txt").size(), 32u);
 }
@@ -208,9 +239,10 @@ TEST(ReportFrame, APrinterPortGetsTheFormFeedsInItsOwnStream) {
       (category ? SummaryByCategory : SummaryByDescription)(report.app.session);
       (category ? SummaryByCategory : SummaryByDescription)(report.app.session);
     }).ranOut);
-    EXPECT_EQ(report.devices.portStreams["LPT2"],
+    EXPECT_EQ(report.devices.bytesSentTo("LPT2"),
               file.substr(0, endOfPage1) + formFeed + file.substr(endOfPage1) + formFeed);
-    EXPECT_EQ(report.devices.portStreams["COM1"], file);
+    EXPECT_EQ(report.devices.bytesSentTo("COM1"), file);
+    EXPECT_EQ(report.devices.jobs().size(), 2u) << "nothing sent anywhere else";
     EXPECT_EQ(file.find('\x0C'), std::string::npos);
     EXPECT_EQ(report.destination(), "") << "nothing for the viewer after a port";
   }
@@ -240,14 +272,15 @@ TEST(ReportFrame, OutputThatCannotBeOpenedIsToldAndNothingIsWritten) {
     ReportSession report("one_record");
     fs::create_directory(report.app.folder.file("sub"));
     fs::create_directory(report.app.folder.file("locked"));
-    report.devices.refusedFiles["locked/out.txt"] = FileCode::AccessDenied;
+    report.devices.refuseOpening("locked/out.txt", FileCode::AccessDenied);
     const auto before = testing::folderContents(report.app.folder.path());
     report.app.send(c.keys).snapshot().send("Enter");
     ASSERT_FALSE(report.app.run([&] { SummaryByCategory(report.app.session); }).ranOut);
     EXPECT_EQ(messageOf(report.app.shot(0)), c.message);
     EXPECT_EQ(testing::folderContents(report.app.folder.path()), before);
-    EXPECT_TRUE(report.devices.portStreams.empty());
+    EXPECT_EQ(report.portJobs(), 0u);
     EXPECT_EQ(report.texts.shows, 0);
+    EXPECT_TRUE(report.texts.opened.empty()) << "no viewer";
   }
 }
 
@@ -264,7 +297,7 @@ TEST(ReportFrame, AReportIsNeverWrittenOverTheLedger) {
     ASSERT_FALSE(report.app.run([&] { SummaryByCategory(report.app.session); }).ranOut);
     EXPECT_EQ(messageOf(report.app.shot(0)),
               (std::vector<std::string>{"Report output cannot be opened:", typed, "Error: 5 - Access Denied"}));
-    EXPECT_EQ(report.devices.filesCreated, 0);
+    EXPECT_TRUE(report.devices.jobs().empty());
     report.app.closeLedger();
     EXPECT_EQ(testing::folderContents(report.app.folder.path()), before);
     EXPECT_EQ(report.app.inOrder(TallysKey::TKK2).size(), 7u) << "the ledger reads as before";
@@ -301,37 +334,41 @@ TEST(ReportFrame, WouldOverwriteLedgerKnowsTheLedgersFilesByNameAndByIdentity) {
 // LPT2 without a setting is not ready; a print command that fails is told
 // when the report ends; a COM port is never tested.
 TEST(ReportFrame, APrinterThatDoesNotRespondIsTold) {
-  const struct {
-    const char* name;
-    std::string keys;
-    std::set<int> ready;
-    std::set<std::string> failing;
-    const char* stream;  // the port that was opened, or ""
-  } cases[] = {
-      {"LPT2 has no setting", std::string(kLpt2) + " Enter", {1}, {}, ""},
-      {"the print command exits with 1", std::string(kLpt1) + " Enter", {1}, {"LPT1"}, "LPT1"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
+  const Port lpt2{Port::Kind::Printer, 2}, com1{Port::Kind::Serial, 1};
+  {
+    SCOPED_TRACE("LPT2 has no setting");
     ReportSession report("one_record");
-    report.devices.readyPrinters = c.ready;
-    report.devices.failingPorts = c.failing;
-    report.app.send(c.keys).snapshot().send("Enter");
+    report.devices.setReady(lpt2, false);
+    report.app.send(std::string(kLpt2) + " Enter").snapshot().send("Enter");
     ASSERT_FALSE(report.app.run([&] { SummaryByCategory(report.app.session); }).ranOut);
     EXPECT_EQ(messageOf(report.app.shot(0)), (std::vector<std::string>{"Printer is not responding", "", ""}));
-    EXPECT_EQ(report.devices.portStreams.size(), *c.stream != '\0' ? 1u : 0u);
+    EXPECT_EQ(report.devices.readinessAsked(), std::vector<Port>{lpt2}) << "LPT2 itself was asked";
+    EXPECT_TRUE(report.devices.jobs().empty());
+    EXPECT_EQ(report.destination(), "LPT2") << "the report ended before the port was taken";
   }
-
-  ReportSession serial("one_record");
-  serial.devices.readyPrinters.clear();
-  serial.app.send(std::string(kCom1) + " Enter");
-  ASSERT_FALSE(serial.app.run([&] { SummaryByCategory(serial.app.session); }).ranOut);
-  EXPECT_EQ(serial.devices.portStreams["COM1"], golden("one_record.summary-by-category.txt"));
+  {
+    SCOPED_TRACE("the print command exits with 1");
+    ReportSession report("one_record");
+    report.devices.failFinishing("LPT1");
+    report.app.send(std::string(kLpt1) + " Enter").snapshot().send("Enter");
+    ASSERT_FALSE(report.app.run([&] { SummaryByCategory(report.app.session); }).ranOut);
+    EXPECT_EQ(messageOf(report.app.shot(0)), (std::vector<std::string>{"Printer is not responding", "", ""}));
+    EXPECT_EQ(report.devices.jobsOf("LPT1").size(), 1u);
+  }
+  {
+    SCOPED_TRACE("a serial port is never tested");
+    ReportSession report("one_record");
+    report.devices.setReady(com1, false);
+    report.app.send(std::string(kCom1) + " Enter");
+    ASSERT_FALSE(report.app.run([&] { SummaryByCategory(report.app.session); }).ranOut);
+    EXPECT_TRUE(report.devices.readinessAsked().empty());
+    EXPECT_EQ(report.devices.bytesSentTo("COM1"), golden("one_record.summary-by-category.txt"));
+  }
 }
 
 TEST(ReportFrame, AFileThatCannotBeWrittenToTheEndIsTold) {
   ReportSession report("one_record");
-  report.devices.fullFiles.insert("out.txt");
+  report.devices.failWritesAfter("out.txt", 100, FileCode::DiskFull);
   report.app.send(std::string(kFile) + " \"out.txt\" Enter").snapshot().send("Enter");
   ASSERT_FALSE(report.app.run([&] { SummaryByCategory(report.app.session); }).ranOut);
   EXPECT_EQ(messageOf(report.app.shot(0)),

@@ -1,7 +1,7 @@
-// Support for the report tests: output sinks and devices that record what
-// they are sent, a text-file service that watches what the viewer is
-// handed, ledgers loaded from the golden cases' data files, and a report
-// run into a string.
+// Support for the report tests: a sink that keeps what it is sent, the
+// system's text files watched as the viewer is handed a screen report,
+// ledgers loaded from the golden cases' data files, and a report run into
+// a string.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -23,6 +23,7 @@
 
 #include "app/ledger_files.h"
 #include "platform/system/memory_file.h"
+#include "platform/scripted/scripted_output_devices.h"
 #include "platform/system/output_devices.h"
 #include "platform/system/text_files.h"
 #include "platform/values/clock.h"
@@ -33,107 +34,66 @@
 
 namespace tk::test {
 
-// ---- Sinks and devices -------------------------------------------------------------
+// ---- Sinks and text files ----------------------------------------------------------
 
-// Keeps every byte it is sent; can be told to fail its writes or its finish.
-class RecordingSink final : public OutputSink {
+// Keeps every byte it is sent.
+class StringSink final : public OutputSink {
  public:
-  explicit RecordingSink(std::string& bytes) : bytes_(bytes) {}
+  explicit StringSink(std::string& bytes) : bytes_(bytes) {}
   Status write(std::string_view bytes) override {
-    if (failWrites) return fileError(FileCode::DiskFull);
     bytes_.append(bytes);
     return Status::success();
   }
-  Status finish() override {
-    finished = true;
-    if (failFinish) return Error{0, "the print command exited with 1"};
-    return Status::success();
-  }
-  bool failWrites = false;
-  bool failFinish = false;
-  bool finished = false;
+  Status finish() override { return Status::success(); }
 
  private:
   std::string& bytes_;
 };
 
-// Ports that record their streams, and files written on the disk as the
-// system writes them (created or emptied, refused where the system would
-// refuse, or as a test says).
-class TestOutputDevices final : public OutputDevices {
- public:
-  bool printerReady(const Port& port) override { return readyPrinters.count(port.number) > 0; }
-  Result<std::unique_ptr<OutputSink>> openPort(const Port& port) override {
-    std::string& stream = portStreams[port.name()];
-    stream.clear();
-    auto sink = std::make_unique<RecordingSink>(stream);
-    sink->failFinish = failingPorts.count(port.name()) > 0;
-    return std::unique_ptr<OutputSink>(std::move(sink));
-  }
-  Result<std::unique_ptr<OutputSink>> createFile(const std::string& path) override {
-    ++filesCreated;
-    if (const auto refusal = refusedFiles.find(path); refusal != refusedFiles.end()) return fileError(refusal->second);
-    if (std::filesystem::is_directory(path)) return fileError(FileCode::AccessDenied);
-    const int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (descriptor < 0) return fileError(fileCodeOfErrno(errno));
-    auto sink = std::make_unique<FileSink>(descriptor);
-    sink->full = fullFiles.count(path) > 0;
-    return std::unique_ptr<OutputSink>(std::move(sink));
-  }
-
-  std::set<int> readyPrinters = {1, 2, 3, 4};
-  std::set<std::string> failingPorts;             // their print command fails
-  std::map<std::string, FileCode> refusedFiles;  // path -> the code of the refusal
-  std::set<std::string> fullFiles;               // created, but no write succeeds (a full disk)
-  std::map<std::string, std::string> portStreams;
-  int filesCreated = 0;
-
- private:
-  class FileSink final : public OutputSink {
-   public:
-    explicit FileSink(int descriptor) : sink_(descriptor), descriptor_(descriptor) {}
-    ~FileSink() override { ::close(descriptor_); }
-    Status write(std::string_view bytes) override {
-      if (full) return fileError(FileCode::DiskFull);
-      return sink_.write(bytes);
-    }
-    Status finish() override { return Status::success(); }
-    bool full = false;
-
-   private:
-    DescriptorSink sink_;
-    int descriptor_;
-  };
-};
-
-// The bytes of a memory file.
-inline std::string memoryFileBytes(const MemoryFile& file) {
-  std::string bytes(static_cast<size_t>(file.size()), '\0');
-  const ssize_t read = ::pread(file.descriptor(), bytes.data(), bytes.size(), 0);
-  bytes.resize(read < 0 ? 0 : static_cast<size_t>(read));
-  return bytes;
-}
-
-// The text-file service as the viewer meets it: records the memory files
-// shown under a name, and lets a test look while one is shown.
+// The system's text files, watched: what is shown from memory under a name,
+// with a look at the disk while it is shown, and what is withdrawn.
 class WatchedTextFiles final : public TextFiles {
  public:
-  Result<std::unique_ptr<TextFileReader>> open(const std::string&) override {
-    return fileError(FileCode::FileNotFound);
+  explicit WatchedTextFiles(TextFiles& files) : files_(files) {}
+  Result<std::unique_ptr<TextFileReader>> open(const std::string& name) override {
+    opened.push_back(name);
+    look();
+    return files_.open(name);
   }
   void show(const std::string& name, std::shared_ptr<const MemoryFile> file) override {
     shownName = name;
-    shownBytes = memoryFileBytes(*file);
-    if (whileShown) whileShown();
     ++shows;
+    files_.show(name, file);
+    shownFile = file;
+    look();
   }
-  void withdraw(const std::string& name) override { withdrawn.push_back(name); }
+  void withdraw(const std::string& name) override {
+    look();
+    withdrawn.push_back(name);
+    files_.withdraw(name);
+  }
+  // The bytes of the memory file last shown.
+  std::string shownBytes() const {
+    if (!shownFile) return "";
+    std::string bytes(static_cast<size_t>(shownFile->size()), '\0');
+    const ssize_t read = ::pread(shownFile->descriptor(), bytes.data(), bytes.size(), 0);
+    bytes.resize(read < 0 ? 0 : static_cast<size_t>(read));
+    return bytes;
+  }
 
+  // Called when a file is shown, opened by the viewer, and withdrawn.
   std::function<void()> whileShown;
   std::string shownName;
-  std::string shownBytes;
+  std::shared_ptr<const MemoryFile> shownFile;
   int shows = 0;
+  std::vector<std::string> opened;
   std::vector<std::string> withdrawn;
+
+ private:
+  void look() {
+    if (whileShown) whileShown();
+  }
+  TextFiles& files_;
 };
 
 // The process works in `folder` while this lives (a report's file name is
@@ -225,7 +185,7 @@ inline WrittenReport writeToString(AppSession& app, const ReportDefinition& repo
     EXPECT_EQ(app.expenses.open(kAccessShared), FileCode::None);
   }
   WrittenReport written;
-  RecordingSink sink(written.bytes);
+  StringSink sink(written.bytes);
   ProgressCounter progress(nullptr);
   ReportOutput output(sink, stream);
   written.status = WriteReport(report, app.expenses, options, output, progress, app.clock);
