@@ -28,7 +28,7 @@ class CategoryGroups {
   using Line = CategoryLine;
 
   template <class Emit>
-  void add(const ExpenseRecord& record, Emit&& emit) {
+  void add(const ExpenseRecord& record, int64_t cents, Emit&& emit) {
     if (!open_) {
       start(record);
     } else if (!(record.Catagory == line_.Catagory)) {
@@ -42,7 +42,6 @@ class CategoryGroups {
         previousDescription_ = record.Description;
       }
     }
-    const int64_t cents = record.Amount.cents();
     ++line_.Records;
     line_.Amount += cents;
     line_.MaxSingleExpenditure = std::max(line_.MaxSingleExpenditure, cents);

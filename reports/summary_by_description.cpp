@@ -26,14 +26,13 @@ class DescriptionGroups {
   using Line = DescriptionLine;
 
   template <class Emit>
-  void add(const ExpenseRecord& record, Emit&& emit) {
+  void add(const ExpenseRecord& record, int64_t cents, Emit&& emit) {
     if (!open_) {
       start(record);
     } else if (!(record.Catagory == line_.Catagory) || !(record.Description == line_.Description)) {
       emit(line_);
       start(record);
     }
-    const int64_t cents = record.Amount.cents();
     ++line_.Records;
     line_.Amount += cents;
     line_.MaxSingleExpenditure = std::max(line_.MaxSingleExpenditure, cents);

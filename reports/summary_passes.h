@@ -48,9 +48,9 @@ inline constexpr size_t kSummaryLinesKept = 100000;
 
 // The passes of a summary, up to its totals section. `Grouping` forms the
 // groups (a fresh one for each reading):
-//   add(record, emit)  counts a selected record into the open group, first
-//                      closing it with emit(line) when the record begins
-//                      another group;
+//   add(record, cents, emit)  counts a selected record (its amount in
+//                      cents) into the open group, first closing it with
+//                      emit(line) when the record begins another group;
 //   close(emit)        closes the last group, when there is one.
 // `printLine(line)` prints the line of a closed group and counts it.
 template <class Grouping, class PrintLine>
@@ -72,9 +72,10 @@ Status runSummaryPasses(ReportRun& run, SummaryVariant variant, SummaryTotals& t
     const Status first = readPass(run, [&](const ExpenseRecord& record) {
       ++recordsRead;
       if (!summarySelects(variant, run.options, record)) return;
+      const int64_t cents = record.Amount.cents();
       ++totals.records;
-      totals.amount += record.Amount.cents();
-      if (keeping) grouping.add(record, keep);
+      totals.amount += cents;
+      if (keeping) grouping.add(record, cents, keep);
     });
     if (!first) return first;
     if (keeping) grouping.close(keep);
@@ -91,7 +92,7 @@ Status runSummaryPasses(ReportRun& run, SummaryVariant variant, SummaryTotals& t
   kept = {};
   Grouping grouping;
   const Status second = readPass(run, [&](const ExpenseRecord& record) {
-    if (summarySelects(variant, run.options, record)) grouping.add(record, printLine);
+    if (summarySelects(variant, run.options, record)) grouping.add(record, record.Amount.cents(), printLine);
   });
   if (!second) return second;
   grouping.close(printLine);
