@@ -21,8 +21,7 @@ void ReportPrinter::startFirstPage() {
   lineCount_ = kLineCountAfterFirstHeader;
 }
 
-void ReportPrinter::countLines(int lines) {
-  lineCount_ += lines;
+void ReportPrinter::pageTest() {
   if (lineCount_ >= kLinesPerPage) startNextPage();
 }
 

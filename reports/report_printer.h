@@ -39,7 +39,15 @@ class ReportPrinter {
   // The first page header; LineCount 6.
   void startFirstPage();
   // Adds `lines` to LineCount, then the page test.
-  void countLines(int lines);
+  void countLines(int lines) {
+    addLines(lines);
+    pageTest();
+  }
+  // Adds to LineCount without a page test (a block that must stay on the
+  // page with the line after it).
+  void addLines(int lines) { lineCount_ += lines; }
+  // A LineCount past the page's last line starts the next page.
+  void pageTest();
   int lineCount() const { return lineCount_; }
 
  private:
