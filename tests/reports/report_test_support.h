@@ -5,15 +5,12 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <fcntl.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
-#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -22,8 +19,8 @@
 #include <vector>
 
 #include "app/ledger_files.h"
-#include "platform/system/memory_file.h"
 #include "platform/scripted/scripted_output_devices.h"
+#include "platform/system/memory_file.h"
 #include "platform/system/output_devices.h"
 #include "platform/system/text_files.h"
 #include "platform/values/clock.h"
