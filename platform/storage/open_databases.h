@@ -1,0 +1,21 @@
+// What the enciphering layer knows of the database files this process has
+// open through it, for the files that belong to a commit rather than to one
+// database (super-journals). Answered by the VFS (cipher_vfs.cpp).
+#pragma once
+
+#include <string>
+
+#include "platform/storage/cipher_vfs.h"
+
+namespace tk {
+
+// The salt of the open database file at `path` (SQLite's full path name):
+// the one in the file, or the one a file with no page yet will be written
+// with; false when no such file is open, or it is not one of ours.
+bool saltOfOpenDatabase(const std::string& path, CipherSalt* salt);
+
+// True when this process holds the database file at `path` with at least a
+// RESERVED lock: nobody else can be in the middle of a commit that writes it.
+bool isOpenDatabaseHeldForWriting(const std::string& path);
+
+}  // namespace tk
