@@ -684,8 +684,9 @@ int journalWrite(FileState& f, const void* buffer, int amount, sqlite3_int64 off
     uint32_t size = bigEndian32(bytes + (24 - offset));
     f.journalPageSize = isPageSize(size) ? static_cast<int>(size) : 0;
   }
-  if (offset == 0 && amount >= static_cast<int>(kJournalSaltOffset + kCipherSaltBytes) &&
-      std::memcmp(bytes, kJournalMagic, sizeof kJournalMagic) == 0) {
+  // A first header (its magic comes later, once the records are synced):
+  // nothing else is written at the start of a journal in one piece this long.
+  if (offset == 0 && amount >= static_cast<int>(kJournalSaltOffset + kCipherSaltBytes)) {
     return writeJournalHeader(f, bytes, amount);
   }
   JournalPiece piece = classify(f, amount, offset);
@@ -725,7 +726,6 @@ int journalRead(FileState& f, void* buffer, int amount, sqlite3_int64 offset) {
     const unsigned char* key = nullptr;
     unsigned char seed[kNameSeedEnd - kNameSeedBegin];
     if (nameKeyOfJournal(f, &key, seed)) maskSuperJournalName(key, seed, offset, bytes, static_cast<size_t>(amount));
-    noteSuperJournalNamed(std::string(reinterpret_cast<const char*>(bytes), static_cast<size_t>(amount)));
     return SQLITE_OK;
   }
   if (classify(f, amount, offset) != JournalPiece::PageImage) return SQLITE_OK;
@@ -815,9 +815,10 @@ int cipherUnlock(sqlite3_file* file, int level) {
   FileState& f = stateOf(file);
   if (f.kind == FileKind::Database && level < f.lock) {
     flushFirstPage(f);
-    // No commit that wrote this file can be running now: what such commits
-    // left behind can go.
-    if (f.lock >= SQLITE_LOCK_RESERVED && !f.readOnly && (!f.sweptOnce || f.sweepWanted)) {
+    // Once in the file's life, and after each rollback, at the end of a
+    // lock (so after any rollback is complete): what crashed commits left
+    // behind can go.
+    if (level == SQLITE_LOCK_NONE && !f.readOnly && (!f.sweptOnce || f.sweepWanted)) {
       f.sweptOnce = true;
       f.sweepWanted = false;
       sweepLeftoverSuperJournals(f.path);
@@ -967,9 +968,12 @@ int cipherOpen(sqlite3_vfs*, const char* name, sqlite3_file* file, int flags, in
 // --- The VFS: everything but opening passes to the default VFS -------------
 
 int cipherDelete(sqlite3_vfs*, const char* name, int syncDirectory) {
-  // A super-journal name found taken by another program's stays its own.
-  if (name != nullptr && consumeRefusedDeletion(name)) return SQLITE_OK;
-  return underVfs->xDelete(underVfs, name, syncDirectory);
+  if (name == nullptr || !isSuperJournalName(name)) return underVfs->xDelete(underVfs, name, syncDirectory);
+  // A super-journal name found taken stays another program's; one already
+  // removed (a leftover another program cleared) is as good as deleted.
+  if (consumeRefusedDeletion(name)) return SQLITE_OK;
+  int rc = underVfs->xDelete(underVfs, name, syncDirectory);
+  return rc == SQLITE_IOERR_DELETE_NOENT ? SQLITE_OK : rc;
 }
 int cipherAccess(sqlite3_vfs*, const char* name, int flags, int* result) {
   return underVfs->xAccess(underVfs, name, flags, result);
@@ -1023,10 +1027,13 @@ bool saltOfOpenDatabase(const std::string& path, CipherSalt* salt) {
   return true;
 }
 
-bool isOpenDatabaseHeldForWriting(const std::string& path) {
+bool noCommitCanBeWriting(const std::string& path) {
   std::lock_guard<std::mutex> lock(registry().mutex);
   for (FileState* db : registry().databases) {
-    if (db->path == path && db->lock >= SQLITE_LOCK_RESERVED) return true;
+    if (db->path != path) continue;
+    if (db->lock >= SQLITE_LOCK_RESERVED) return true;
+    int reserved = 1;
+    if (db->under->pMethods->xCheckReservedLock(db->under, &reserved) == SQLITE_OK && reserved == 0) return true;
   }
   return false;
 }

@@ -129,9 +129,10 @@
 // `pwrite` (SQLite's unix layer writes pages and journals with pwrite) and
 // `write` with calls that fail with ENOSPC or EDQUOT, and restore the table
 // afterwards; tests/platform/storage/full_disk.h does exactly that:
-//     FullDisk full;                 // every write from now on fails
-//     FullDisk full(20000);          // ... once 20,000 more bytes are written
-//     FullDisk full(0, EDQUOT);      // ... as a used-up quota
+//     FullDisk full;                 // no file may grow any more
+//     FullDisk full(20000);          // ... once files have grown by 20,000 bytes
+//     FullDisk full(0, EDQUOT);      // ... failing as a used-up quota does
+// (writes within a file's present size go through, as on a real full disk).
 // The indexed-file service then sees SQLITE_FULL.
 #pragma once
 

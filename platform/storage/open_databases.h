@@ -14,8 +14,9 @@ namespace tk {
 // with; false when no such file is open, or it is not one of ours.
 bool saltOfOpenDatabase(const std::string& path, CipherSalt* salt);
 
-// True when this process holds the database file at `path` with at least a
-// RESERVED lock: nobody else can be in the middle of a commit that writes it.
-bool isOpenDatabaseHeldForWriting(const std::string& path);
+// True when no commit that writes the database file at `path` can be under
+// way: it is open in this process, and this process holds it with at least
+// a RESERVED lock, or nobody does (a commit holds one throughout).
+bool noCommitCanBeWriting(const std::string& path);
 
 }  // namespace tk

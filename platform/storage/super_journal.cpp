@@ -46,13 +46,10 @@ static_assert(sizeof(SuperJournalFile) <= kSuperJournalFileBytes);
 
 SuperJournal& journalOf(sqlite3_file* file) { return *reinterpret_cast<SuperJournalFile*>(file)->journal; }
 
-// Super-journals this process is writing, ones SQLite found named in a
-// child journal (and so deletes itself once their last child is rolled
-// back), and names found taken.
+// Super-journals this process is writing, and names found taken.
 struct Registry {
   std::mutex mutex;
   std::vector<std::string> writing;
-  std::vector<std::string> named;
   std::vector<std::string> refusedDeletions;
 };
 
@@ -61,12 +58,10 @@ Registry& registry() {
   return *instance;
 }
 
-bool isSqlitesToDelete(const std::string& path) {
+bool isBeingWritten(const std::string& path) {
   std::lock_guard<std::mutex> lock(registry().mutex);
   const auto& writing = registry().writing;
-  const auto& named = registry().named;
-  return std::find(writing.begin(), writing.end(), path) != writing.end() ||
-         std::find(named.begin(), named.end(), path) != named.end();
+  return std::find(writing.begin(), writing.end(), path) != writing.end();
 }
 
 void forget(std::vector<std::string>& list, const std::string& path) {
@@ -330,14 +325,16 @@ bool readAt(int fd, void* bytes, size_t count, off_t offset) {
 }
 
 // The super-journal that the child journal at `path` names, deciphered;
-// "" when it names none (or is not there).
+// "" when it names none, or is not there, or is one that SQLite never plays
+// back (its header was never completed: it starts with a zero byte).
 std::string superJournalNamedBy(const std::string& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return "";
   std::string name;
   struct stat status;
+  unsigned char first = 0;
   unsigned char tail[16];
-  if (::fstat(fd, &status) == 0 && status.st_size >= 48 &&
+  if (::fstat(fd, &status) == 0 && status.st_size >= 48 && readAt(fd, &first, 1, 0) && first != 0 &&
       readAt(fd, tail, sizeof tail, status.st_size - 16) && std::memcmp(tail + 8, kJournalMagic, 8) == 0) {
     const uint32_t length = bigEndian32(tail);
     const off_t at = status.st_size - 16 - static_cast<off_t>(length);
@@ -382,12 +379,15 @@ int openSuperJournal(const char* path, sqlite3_file* file, int flags, int* outFl
     std::lock_guard<std::mutex> lock(registry().mutex);
     registry().writing.push_back(journal->path);
   } else {
+    // One that cannot be read names nothing; one gone already (removed by
+    // another program since SQLite saw it) names nothing either.
     std::vector<unsigned char> sealed;
-    if (!readWhole(journal->path, &sealed)) {
+    if (readWhole(journal->path, &sealed)) {
+      openContent(sealed, &journal->content);
+    } else if (errno != ENOENT) {
       delete journal;
       return SQLITE_CANTOPEN;
     }
-    openContent(sealed, &journal->content);  // one that cannot be read names nothing
   }
   if (outFlags != nullptr) *outFlags = flags;
   handle->journal = journal;
@@ -395,15 +395,8 @@ int openSuperJournal(const char* path, sqlite3_file* file, int flags, int* outFl
   return SQLITE_OK;
 }
 
-void noteSuperJournalNamed(const std::string& path) {
-  std::lock_guard<std::mutex> lock(registry().mutex);
-  auto& named = registry().named;
-  if (std::find(named.begin(), named.end(), path) == named.end()) named.push_back(path);
-}
-
 bool consumeRefusedDeletion(const std::string& path) {
   std::lock_guard<std::mutex> lock(registry().mutex);
-  forget(registry().named, path);
   auto& list = registry().refusedDeletions;
   auto found = std::find(list.begin(), list.end(), path);
   if (found == list.end()) return false;
@@ -438,10 +431,10 @@ void sweepLeftoverSuperJournals(const std::string& databasePath) {
   ::closedir(directory);
 
   for (const std::string& path : candidates) {
-    if (isSqlitesToDelete(path)) continue;
+    if (isBeingWritten(path)) continue;
     std::vector<unsigned char> sealed, content;
     if (!readWhole(path, &sealed) || !openContent(sealed, &content)) continue;  // not ours to judge
-    bool commitOver = false;  // a database it names is ours for writing
+    bool commitOver = false;  // no commit can be writing a database it names
     bool stillNamed = false;  // a child journal still names it
     for (size_t at = 0; at < content.size();) {
       const auto* start = reinterpret_cast<const char*>(content.data() + at);
@@ -449,7 +442,7 @@ void sweepLeftoverSuperJournals(const std::string& databasePath) {
       at += child.size() + 1;
       if (child.empty()) continue;
       if (endsWith(child, kJournalSuffix) &&
-          isOpenDatabaseHeldForWriting(child.substr(0, child.size() - std::strlen(kJournalSuffix)))) {
+          noCommitCanBeWriting(child.substr(0, child.size() - std::strlen(kJournalSuffix)))) {
         commitOver = true;
       }
       if (superJournalNamedBy(child) == path) stillNamed = true;

@@ -27,12 +27,12 @@
 // the length and checksum fields SQLite keeps around it still hold.
 //
 // Left behind by a crash: a super-journal written, but named by no child
-// journal yet, is needed by nobody and would stay for ever.
-// sweepLeftoverSuperJournals removes, from a database's folder, each
-// super-journal that names the journal of a database this process holds
-// for writing (so its commit can no longer be running), that no existing
-// child journal names any more, and that SQLite has not met in a child
-// journal (those it deletes itself, right after the rollback).
+// journal yet (or only by ones SQLite will never play back), is needed by
+// nobody and would stay for ever. sweepLeftoverSuperJournals removes, from a
+// database's folder, each super-journal that names the journal of a
+// database no commit can be writing (a commit holds a RESERVED lock on each
+// of its files from before its super-journal exists until after it is
+// deleted) and that no child journal names any more.
 #pragma once
 
 #include <sqlite3.h>
@@ -56,13 +56,10 @@ bool isSuperJournalName(const std::string& path);
 
 // Opens the super-journal `path` as SQLite asks (`flags` with
 // SQLITE_OPEN_SUPER_JOURNAL): a new one (SQLITE_OPEN_CREATE) to be written,
-// or an existing one to be read. `file` has room for kSuperJournalFileBytes.
+// or an existing one to be read (one that is gone reads as empty). `file`
+// has room for kSuperJournalFileBytes.
 inline constexpr int kSuperJournalFileBytes = 2 * sizeof(void*);
 int openSuperJournal(const char* path, sqlite3_file* file, int flags, int* outFlags);
-
-// SQLite read `path` as the super-journal named in a child journal: it
-// deletes that one itself, once no child journal names it any more.
-void noteSuperJournalNamed(const std::string& path);
 
 // Called for every file SQLite deletes. True (once) for a super-journal name
 // that this process tried to create and found taken: that deletion must not
@@ -76,8 +73,8 @@ void maskSuperJournalName(const unsigned char* ownerKey, const unsigned char* na
                           unsigned char* name, size_t length);
 
 // Removes the super-journals left behind in the folder of `databasePath`
-// (see above). Call while this process holds that database file with at
-// least a RESERVED lock.
+// (see above). Call outside SQLite's rollback of a journal, which may still
+// read the super-journal its journal names.
 void sweepLeftoverSuperJournals(const std::string& databasePath);
 
 }  // namespace tk
