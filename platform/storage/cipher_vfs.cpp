@@ -37,7 +37,7 @@ constexpr int kFcntlShareSalt = 0x746b5302;  // pArg: const unsigned char[16]
 constexpr sqlite3_int64 kPendingByte = 0x40000000;  // SQLite's lock byte
 constexpr const char* kJournalSuffix = "-journal";
 constexpr unsigned char kJournalMagic[8] = {0xd9, 0xd5, 0x05, 0xf9, 0x20, 0xa1, 0x63, 0xd7};
-constexpr int kPagesPerScanRead = 64;
+constexpr int kPagesPerScanRead = 16;  // 64 KiB at 4096 bytes a page: stays in the cache
 constexpr size_t kRememberedFiles = 8;
 constexpr int kLongestName = 4096;  // a path name, as SQLite keeps it
 
@@ -269,6 +269,7 @@ int loadVersions(FileState& f) {
   if (size < 0) return SQLITE_IOERR_FSTAT;
   const auto pages = static_cast<uint32_t>(size / pageSize);
   f.versions.clear();
+  f.versions.reserve(pages);
   std::vector<unsigned char> chunk(static_cast<size_t>(pageSize) * kPagesPerScanRead);
   for (uint32_t first = 2; first <= pages; first += kPagesPerScanRead) {
     const uint32_t count = std::min<uint32_t>(kPagesPerScanRead, pages - first + 1);

@@ -43,6 +43,8 @@ class PageVersions {
  public:
   // Forgets every page: an empty file.
   void clear();
+  // Makes room for `pages` pages, before they are set one by one.
+  void reserve(uint32_t pages) { versions_.reserve(pages < 2 ? 0 : pages - 1); }
   // The version of a page; pages past the last known are version 0.
   PageVersion versionOf(uint32_t pageNumber) const;
   void set(uint32_t pageNumber, PageVersion version);
