@@ -197,6 +197,23 @@ void recallVersions(FileState& f) {
   list.erase(found);
 }
 
+// Another connection of this process to the same file may know the
+// versions that page 1 now vouches for (it wrote them): a copy of those.
+bool copyVersionsOfTwin(FileState& f, const PageDigest& stored) {
+  std::lock_guard<std::mutex> lock(registry().mutex);
+  for (const FileState* other : registry().databases) {
+    if (other == &f || !other->versionsLoaded || other->versionsDisagree || other->firstPageStale ||
+        other->layout.salt != f.layout.salt || other->layout.fileId != f.layout.fileId ||
+        other->keys.generation != f.keys.generation || other->versions.digest() != stored) {
+      continue;
+    }
+    f.versions = other->versions;
+    f.versionsLoaded = true;
+    return true;
+  }
+  return false;
+}
+
 // Reads the clear part of page 1 from the disk: salt, page size, reserve
 // and identity. A file whose header is not ours is Foreign.
 LayoutOnDisk loadLayout(FileState& f) {
@@ -286,11 +303,11 @@ int loadVersions(FileState& f) {
 }
 
 // Makes `versions` those of the file on the disk now, whose page 1 carries
-// the digest `stored`: the ones held or remembered when page 1 agrees with
-// them, else read anew.
+// the digest `stored`: the ones held, remembered or known to another
+// connection when page 1 agrees with them, else read anew.
 int adoptVersions(FileState& f, const PageDigest& stored) {
   if (!f.versionsLoaded) recallVersions(f);
-  if (!f.versionsLoaded || f.versions.digest() != stored) {
+  if ((!f.versionsLoaded || f.versions.digest() != stored) && !copyVersionsOfTwin(f, stored)) {
     int rc = loadVersions(f);
     if (rc != SQLITE_OK) return rc;
   }

@@ -315,6 +315,25 @@ TEST_F(CipherFiles, KeyFileSharesTheSaltButNotTheIdentityOfItsDataFile) {
   }
 }
 
+TEST_F(CipherFiles, ASecondConnectionFollowsTheCommitsOfTheFirst) {
+  fs::path path = dir_ / "TALLYS.DAT";
+  sqlite3* writer = openLedger(path);
+  fillTable(writer);
+  sqlite3* reader = openLedger(path);
+  int rc = 0;
+  ASSERT_EQ(query(reader, "SELECT count(*) FROM t", &rc), std::vector<std::string>{"300"});
+  for (int round = 1; round <= 3; ++round) {
+    ASSERT_EQ(exec(writer, "UPDATE t SET body = body || 'x' WHERE id % 3 = " + std::to_string(round % 3) +
+                               "; DELETE FROM t WHERE id = " + std::to_string(round)),
+              SQLITE_OK);
+    EXPECT_EQ(query(reader, "SELECT count(*) FROM t", &rc), std::vector<std::string>{std::to_string(300 - round)});
+    EXPECT_EQ(rc, SQLITE_OK) << "round " << round;
+    EXPECT_EQ(query(reader, "PRAGMA integrity_check", &rc), std::vector<std::string>{"ok"}) << "round " << round;
+  }
+  sqlite3_close(reader);
+  sqlite3_close(writer);
+}
+
 TEST_F(CipherFiles, FilesThatCouldCarryPlainRecordsAreNeverOpened) {
   // A temporary file is opened only when its pages leave the cache.
   const std::string spill =
