@@ -696,7 +696,10 @@ int journalWrite(FileState& f, const void* buffer, int amount, sqlite3_int64 off
   }
   if (offset == f.superJournalNameAt) {
     f.superJournalNameAt = -1;
-    return writeSuperJournalName(f, bytes, amount, offset);
+    // (With large pages a name's checksum can look like the page number
+    // before a name; the journal magic follows it.)
+    const bool magic = amount == sizeof kJournalMagic && std::memcmp(bytes, kJournalMagic, amount) == 0;
+    if (!magic) return writeSuperJournalName(f, bytes, amount, offset);
   }
   if (offset <= 24 && offset + amount >= 28) {  // a first header: note its page size
     uint32_t size = bigEndian32(bytes + (24 - offset));

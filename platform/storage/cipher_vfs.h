@@ -26,7 +26,8 @@
 //         PERSIST; never WAL, which the VFS cannot provide anyway);
 //         PRAGMA <schema>.synchronous=FULL on every schema (a hot journal
 //         whose page images fail authentication is reported, not skipped,
-//         which is sound only when every journal record was synced);
+//         which is sound only when every journal record was synced; and
+//         page 1 of a commit reaches the disk at the sync that ends it);
 //         sqlite3_extended_result_codes(db, 1);
 //     and, on each schema (main and every attached one), BEFORE its first
 //     page is written:
