@@ -287,6 +287,7 @@ int loadVersions(FileState& f) {
   const auto pages = static_cast<uint32_t>(size / pageSize);
   f.versions.clear();
   f.versions.reserve(pages);
+  f.versionsLoaded = false;  // until every page is read
   std::vector<unsigned char> chunk(static_cast<size_t>(pageSize) * kPagesPerScanRead);
   for (uint32_t first = 2; first <= pages; first += kPagesPerScanRead) {
     const uint32_t count = std::min<uint32_t>(kPagesPerScanRead, pages - first + 1);
