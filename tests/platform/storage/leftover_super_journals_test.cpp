@@ -37,14 +37,15 @@ int superJournalsIn(const std::string& folder) {
   return found;
 }
 
-// Adds records, each of its own, until it is killed.
+// Adds records, each of its own, until it is killed; tells the parent once
+// the first of them is committed, so that every kill finds one to read.
 int addUntilKilled(const std::string& folder, int run, Pipe& toParent) {
   IndexedFile file(ledgerDeclaration(), folder);
   if (number(file.open(kAccessShared)) != codeNumber(FileCode::None)) return 2;
-  toParent.send('s');
   for (int step = 1;; ++step) {
     testing::setRecord(file, ledgerImage(80000 + run, step, "Kills", "Step " + std::to_string(step), step));
     if (number(file.add()) != codeNumber(FileCode::None)) return 3;
+    if (step == 1) toParent.send('s');
   }
 }
 
