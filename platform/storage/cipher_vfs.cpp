@@ -1,12 +1,15 @@
 // The enciphering VFS: a shim over SQLite's default VFS that seals database
-// pages and journal page images with XChaCha20-Poly1305 (see cipher_vfs.h
-// for the file format and for what the indexed-file service must do).
+// pages and journal page images with XChaCha20-Poly1305, binds every page to
+// the version page 1 vouches for, and hands super-journals to their own
+// module (see cipher_vfs.h for the file format and for what the
+// indexed-file service must do).
 #include "platform/storage/cipher_vfs.h"
 
 #include <sodium.h>
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <mutex>
@@ -14,7 +17,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/storage/open_databases.h"
 #include "platform/storage/owner_secret.h"
+#include "platform/storage/page_seal.h"
+#include "platform/storage/page_versions.h"
+#include "platform/storage/storage_system_calls.h"
+#include "platform/storage/super_journal.h"
 
 namespace tk {
 namespace {
@@ -26,136 +34,32 @@ static_assert(kOwnerKeyBytes == crypto_aead_xchacha20poly1305_ietf_KEYBYTES);
 constexpr int kFcntlReadSalt = 0x746b5301;   // pArg: unsigned char[16], filled in
 constexpr int kFcntlShareSalt = 0x746b5302;  // pArg: const unsigned char[16]
 
-constexpr size_t kFileIdBytes = 8;
-constexpr size_t kNonceBytes = crypto_aead_xchacha20poly1305_ietf_NPUBBYTES;
-constexpr size_t kTagBytes = crypto_aead_xchacha20poly1305_ietf_ABYTES;
-static_assert(kFileIdBytes + kNonceBytes + kTagBytes == kCipherReserveBytes);
-
-constexpr unsigned char kMagic[16] = {'S', 'Q', 'L', 'i', 't', 'e', ' ', 'f',
-                                      'o', 'r', 'm', 'a', 't', ' ', '3', '\0'};
-constexpr size_t kClearHeaderBegin = 16;  // page size, versions, reserve ...
-constexpr size_t kClearHeaderEnd = 24;    // ... stay readable before decryption
-constexpr int kSmallestPage = 512;
-constexpr int kLargestPage = 65536;
 constexpr sqlite3_int64 kPendingByte = 0x40000000;  // SQLite's lock byte
 constexpr const char* kJournalSuffix = "-journal";
-
-using FileId = std::array<unsigned char, kFileIdBytes>;
-
-uint32_t bigEndian32(const unsigned char* bytes) {
-  return (uint32_t{bytes[0]} << 24) | (uint32_t{bytes[1]} << 16) | (uint32_t{bytes[2]} << 8) |
-         uint32_t{bytes[3]};
-}
-
-bool isPageSize(int64_t size) {
-  return size >= kSmallestPage && size <= kLargestPage && (size & (size - 1)) == 0;
-}
-
-// The page size stored at bytes 16-17 of a database header (1 means 65536).
-int headerPageSize(const unsigned char* header) {
-  int size = (header[16] << 8) | header[17];
-  if (size == 1) size = kLargestPage;
-  return isPageSize(size) ? size : 0;
-}
-
-// --- Sealing and opening pages -------------------------------------------
-
-// Where a file's pages come from: salt (key), identity and page size.
-struct PageLayout {
-  bool known = false;  // read from the file, or fixed by a first write
-  int pageSize = 0;
-  CipherSalt salt{};
-  FileId fileId{};
-};
-
-constexpr size_t kMaxAssociated = kCipherSaltBytes + kFileIdBytes + 4 + 8;
-
-size_t associatedData(unsigned char* out, const CipherSalt& salt, const FileId& fileId,
-                      uint32_t pageNumber, const unsigned char* clearHeader) {
-  size_t n = 0;
-  std::memcpy(out + n, salt.data(), salt.size());
-  n += salt.size();
-  std::memcpy(out + n, fileId.data(), fileId.size());
-  n += fileId.size();
-  out[n++] = static_cast<unsigned char>(pageNumber >> 24);
-  out[n++] = static_cast<unsigned char>(pageNumber >> 16);
-  out[n++] = static_cast<unsigned char>(pageNumber >> 8);
-  out[n++] = static_cast<unsigned char>(pageNumber);
-  if (pageNumber == 1) {
-    std::memcpy(out + n, clearHeader, kClearHeaderEnd - kClearHeaderBegin);
-    n += kClearHeaderEnd - kClearHeaderBegin;
-  }
-  return n;
-}
-
-// Seals the plain page into `out` (a different buffer of the same size).
-void sealPage(const unsigned char* key, const PageLayout& layout, uint32_t pageNumber,
-              const unsigned char* plain, unsigned char* out) {
-  const size_t size = static_cast<size_t>(layout.pageSize);
-  const size_t end = size - kCipherReserveBytes;
-  const size_t begin = pageNumber == 1 ? kClearHeaderEnd : 0;
-  if (pageNumber == 1) {
-    std::memcpy(out, layout.salt.data(), kCipherSaltBytes);
-    std::memcpy(out + kClearHeaderBegin, plain + kClearHeaderBegin,
-                kClearHeaderEnd - kClearHeaderBegin);
-  }
-  unsigned char* fileId = out + end;
-  unsigned char* nonce = fileId + kFileIdBytes;
-  unsigned char* tag = nonce + kNonceBytes;
-  std::memcpy(fileId, layout.fileId.data(), kFileIdBytes);
-  randombytes_buf(nonce, kNonceBytes);
-  unsigned char ad[kMaxAssociated];
-  size_t adBytes = associatedData(ad, layout.salt, layout.fileId, pageNumber,
-                                  plain + kClearHeaderBegin);
-  crypto_aead_xchacha20poly1305_ietf_encrypt_detached(out + begin, tag, nullptr, plain + begin,
-                                                      end - begin, ad, adBytes, nullptr, nonce,
-                                                      key);
-}
-
-// Opens a sealed page in place. On failure the page is all zeros.
-bool openPage(const unsigned char* key, const PageLayout& layout, uint32_t pageNumber,
-              unsigned char* page) {
-  const size_t size = static_cast<size_t>(layout.pageSize);
-  const size_t end = size - kCipherReserveBytes;
-  const size_t begin = pageNumber == 1 ? kClearHeaderEnd : 0;
-  unsigned char nonce[kNonceBytes];
-  unsigned char tag[kTagBytes];
-  std::memcpy(nonce, page + end + kFileIdBytes, kNonceBytes);
-  std::memcpy(tag, page + end + kFileIdBytes + kNonceBytes, kTagBytes);
-  unsigned char ad[kMaxAssociated];
-  size_t adBytes = associatedData(ad, layout.salt, layout.fileId, pageNumber,
-                                  page + kClearHeaderBegin);
-  // The identity copied into every page must be the file's too.
-  bool sameFile = sodium_memcmp(page + end, layout.fileId.data(), kFileIdBytes) == 0;
-  int rc = !sameFile ? -1
-                     : crypto_aead_xchacha20poly1305_ietf_decrypt_detached(
-                           page + begin, nullptr, page + begin, end - begin, tag, ad, adBytes,
-                           nonce, key);
-  if (rc != 0) {
-    sodium_memzero(page, size);
-    return false;
-  }
-  if (pageNumber == 1) std::memcpy(page, kMagic, sizeof kMagic);
-  std::memset(page + end, 0, kCipherReserveBytes);
-  return true;
-}
+constexpr unsigned char kJournalMagic[8] = {0xd9, 0xd5, 0x05, 0xf9, 0x20, 0xa1, 0x63, 0xd7};
+constexpr int kPagesPerScanRead = 16;  // 64 KiB at 4096 bytes a page: stays in the cache
+constexpr size_t kRememberedFiles = 8;
+constexpr int kLongestName = 4096;  // a path name, as SQLite keeps it
 
 // The owner key for a salt, remembered between calls while the owner secret
-// stays the same.
+// stays the same, with the key of page versions derived from it.
 struct KeyCache {
   uint64_t generation = 0;
   CipherSalt salt{};
   const unsigned char* key = nullptr;
+  VersionKey versionKey{};
 };
 
 int keyFor(KeyCache& cache, const CipherSalt& salt, const unsigned char** key) {
   uint64_t generation = ownerSecretGeneration();
   if (cache.key == nullptr || cache.generation != generation || cache.salt != salt) {
+    cache.key = nullptr;
     Result<const unsigned char*> found = ownerKeyForSalt(salt.data());
     if (!found) return hasOwnerSecret() ? SQLITE_NOMEM : SQLITE_AUTH;
     cache.generation = generation;
     cache.salt = salt;
     cache.key = found.value();
+    cache.versionKey = versionKeyFor(cache.key);
   }
   *key = cache.key;
   return SQLITE_OK;
@@ -163,23 +67,34 @@ int keyFor(KeyCache& cache, const CipherSalt& salt, const unsigned char** key) {
 
 // --- Open files ------------------------------------------------------------
 
-enum class FileKind { Database, Journal, Plain };
+enum class FileKind { Database, Journal };
 enum class LayoutOnDisk { Empty, Loaded, Foreign };
 
 struct FileState {
-  FileKind kind = FileKind::Plain;
+  FileKind kind = FileKind::Database;
   sqlite3_file* under = nullptr;
   std::string path;
+  bool readOnly = false;
   int lock = SQLITE_LOCK_NONE;
   std::vector<unsigned char> scratch;
+  std::vector<unsigned char> firstPageScratch;
   // Database files.
   PageLayout layout;
   KeyCache keys;
+  PageVersions versions;
+  bool versionsLoaded = false;    // `versions` hold some state of the file
+  bool versionsCurrent = false;   // ... the state on the disk, under the lock held since
+  bool versionsDisagree = false;  // ... and page 1's digest is not theirs
+  std::vector<unsigned char> pendingFirstPage;  // page 1 as SQLite last wrote it, not yet on the disk
+  bool firstPageStale = false;    // page 1 on the disk does not carry the present digest
+  bool sweptOnce = false;         // leftover super-journals looked for
+  bool sweepWanted = false;       // ... and to be looked for again (a journal was played back)
   // Journals.
   std::string databasePath;
-  int journalPageSize = 0;  // from the journal's own header
+  int journalPageSize = 0;        // from the journal's own header
   sqlite3_int64 checksumAt = -1;  // where the checksum of the last page image goes
   std::array<unsigned char, 4> checksumPad{};
+  sqlite3_int64 superJournalNameAt = -1;  // where the super-journal's name is written next
 };
 
 struct CipherFile {
@@ -193,12 +108,24 @@ sqlite3_vfs* underVfs = nullptr;
 
 FileState& stateOf(sqlite3_file* file) { return *reinterpret_cast<CipherFile*>(file)->state; }
 
+// A failed write, truncation or sync whose cause was a full disk (or used-up
+// quota) is SQLITE_FULL, whatever SQLite's unix layer made of it.
+int diskFullAware(FileState& f, int rc) {
+  if ((rc & 0xff) != SQLITE_IOERR) return rc;
+  int error = 0;
+  if (f.under->pMethods->xFileControl(f.under, SQLITE_FCNTL_LAST_ERRNO, &error) == SQLITE_OK &&
+      isDiskFullError(error)) {
+    return SQLITE_FULL;
+  }
+  return rc;
+}
+
 int readUnder(FileState& f, void* buffer, int amount, sqlite3_int64 offset) {
   return f.under->pMethods->xRead(f.under, buffer, amount, offset);
 }
 
 int writeUnder(FileState& f, const void* buffer, int amount, sqlite3_int64 offset) {
-  return f.under->pMethods->xWrite(f.under, buffer, amount, offset);
+  return diskFullAware(f, f.under->pMethods->xWrite(f.under, buffer, amount, offset));
 }
 
 sqlite3_int64 sizeUnder(FileState& f) {
@@ -207,16 +134,27 @@ sqlite3_int64 sizeUnder(FileState& f) {
   return size;
 }
 
-unsigned char* scratchPage(FileState& f, int size) {
-  if (f.scratch.size() < static_cast<size_t>(size)) f.scratch.resize(static_cast<size_t>(size));
-  return f.scratch.data();
+unsigned char* scratchPage(std::vector<unsigned char>& scratch, int size) {
+  if (scratch.size() < static_cast<size_t>(size)) scratch.resize(static_cast<size_t>(size));
+  return scratch.data();
 }
 
-// Open database files, so that a journal finds the key and identity of
-// its database.
+unsigned char* scratchPage(FileState& f, int size) { return scratchPage(f.scratch, size); }
+
+// Open database files, so that a journal finds the key and identity of its
+// database, and the versions of files closed in this run, so that opening
+// one again costs no reading of all its pages.
+struct RememberedVersions {
+  CipherSalt salt;
+  FileId fileId;
+  uint64_t generation;
+  PageVersions versions;
+};
+
 struct Registry {
   std::mutex mutex;
   std::vector<FileState*> databases;
+  std::vector<RememberedVersions> remembered;  // oldest first
 };
 
 Registry& registry() {
@@ -233,6 +171,47 @@ void withdraw(FileState* f) {
   std::lock_guard<std::mutex> lock(registry().mutex);
   auto& list = registry().databases;
   list.erase(std::remove(list.begin(), list.end(), f), list.end());
+}
+
+bool sameFile(const RememberedVersions& r, const FileState& f) {
+  return r.salt == f.layout.salt && r.fileId == f.layout.fileId && r.generation == f.keys.generation;
+}
+
+void rememberVersions(FileState& f) {
+  if (!f.versionsLoaded || f.versionsDisagree || f.firstPageStale || !f.layout.known) return;
+  std::lock_guard<std::mutex> lock(registry().mutex);
+  auto& list = registry().remembered;
+  list.erase(std::remove_if(list.begin(), list.end(), [&](const RememberedVersions& r) { return sameFile(r, f); }),
+             list.end());
+  if (list.size() >= kRememberedFiles) list.erase(list.begin());
+  list.push_back(RememberedVersions{f.layout.salt, f.layout.fileId, f.keys.generation, std::move(f.versions)});
+}
+
+void recallVersions(FileState& f) {
+  std::lock_guard<std::mutex> lock(registry().mutex);
+  auto& list = registry().remembered;
+  auto found = std::find_if(list.begin(), list.end(), [&](const RememberedVersions& r) { return sameFile(r, f); });
+  if (found == list.end()) return;
+  f.versions = std::move(found->versions);
+  f.versionsLoaded = true;
+  list.erase(found);
+}
+
+// Another connection of this process to the same file may know the
+// versions that page 1 now vouches for (it wrote them): a copy of those.
+bool copyVersionsOfTwin(FileState& f, const PageDigest& stored) {
+  std::lock_guard<std::mutex> lock(registry().mutex);
+  for (const FileState* other : registry().databases) {
+    if (other == &f || !other->versionsLoaded || other->versionsDisagree || other->firstPageStale ||
+        other->layout.salt != f.layout.salt || other->layout.fileId != f.layout.fileId ||
+        other->keys.generation != f.keys.generation || other->versions.digest() != stored) {
+      continue;
+    }
+    f.versions = other->versions;
+    f.versionsLoaded = true;
+    return true;
+  }
+  return false;
 }
 
 // Reads the clear part of page 1 from the disk: salt, page size, reserve
@@ -252,6 +231,16 @@ LayoutOnDisk loadLayout(FileState& f) {
   std::memcpy(f.layout.salt.data(), header, kCipherSaltBytes);
   f.layout.fileId = fileId;
   return LayoutOnDisk::Loaded;
+}
+
+// --- Page versions ---------------------------------------------------------
+
+// Takes the digest out of an opened page 1; SQLite sees zeros there.
+PageDigest takeDigest(unsigned char* page) {
+  PageDigest digest;
+  std::memcpy(digest.data(), page + kPageDigestOffset, kPageDigestBytes);
+  std::memset(page + kPageDigestOffset, 0, kPageDigestBytes);
+  return digest;
 }
 
 // Opens page 1 as read from the disk. Its own clear bytes name the salt and
@@ -278,6 +267,160 @@ int openFirstPage(FileState& f, unsigned char* page) {
   return SQLITE_OK;
 }
 
+// Page 1 as it lies on the disk, opened, into `page`; its digest in `stored`.
+int readFirstPageFromDisk(FileState& f, unsigned char* page, PageDigest* stored) {
+  int rc = readUnder(f, page, f.layout.pageSize, 0);
+  if (rc != SQLITE_OK) return rc == SQLITE_IOERR_SHORT_READ ? SQLITE_NOTADB : rc;
+  rc = openFirstPage(f, page);
+  if (rc == SQLITE_OK) *stored = takeDigest(page);
+  return rc;
+}
+
+// Reads the version of every page but page 1 from the disk.
+int loadVersions(FileState& f) {
+  const unsigned char* key = nullptr;
+  int rc = keyFor(f.keys, f.layout.salt, &key);
+  if (rc != SQLITE_OK) return rc;
+  const int pageSize = f.layout.pageSize;
+  const sqlite3_int64 size = sizeUnder(f);
+  if (size < 0) return SQLITE_IOERR_FSTAT;
+  const auto pages = static_cast<uint32_t>(size / pageSize);
+  f.versions.clear();
+  f.versions.reserve(pages);
+  f.versionsLoaded = false;  // until every page is read
+  std::vector<unsigned char> chunk(static_cast<size_t>(pageSize) * kPagesPerScanRead);
+  for (uint32_t first = 2; first <= pages; first += kPagesPerScanRead) {
+    const uint32_t count = std::min<uint32_t>(kPagesPerScanRead, pages - first + 1);
+    rc = readUnder(f, chunk.data(), static_cast<int>(count) * pageSize,
+                   static_cast<sqlite3_int64>(first - 1) * pageSize);
+    if (rc != SQLITE_OK && rc != SQLITE_IOERR_SHORT_READ) return rc;
+    for (uint32_t i = 0; i < count; ++i) {
+      const unsigned char* page = chunk.data() + static_cast<size_t>(i) * pageSize;
+      f.versions.set(first + i, pageVersion(f.keys.versionKey, first + i, sealTail(page, pageSize)));
+    }
+  }
+  f.versionsLoaded = true;
+  return SQLITE_OK;
+}
+
+// Makes `versions` those of the file on the disk now, whose page 1 carries
+// the digest `stored`: the ones held, remembered or known to another
+// connection when page 1 agrees with them, else read anew.
+int adoptVersions(FileState& f, const PageDigest& stored) {
+  if (!f.versionsLoaded) recallVersions(f);
+  if ((!f.versionsLoaded || f.versions.digest() != stored) && !copyVersionsOfTwin(f, stored)) {
+    int rc = loadVersions(f);
+    if (rc != SQLITE_OK) return rc;
+  }
+  f.versionsCurrent = true;
+  f.versionsDisagree = f.versions.digest() != stored;
+  return SQLITE_OK;
+}
+
+// Before a page is written: the versions of the file as it is. A rollback
+// may find page 1 disagreeing, or unreadable; it puts both right.
+int versionsForWriting(FileState& f) {
+  if (f.versionsCurrent) return SQLITE_OK;
+  const sqlite3_int64 size = sizeUnder(f);
+  if (size >= 0 && size < f.layout.pageSize) {  // a new file
+    f.versions.clear();
+    f.versionsLoaded = f.versionsCurrent = true;
+    f.versionsDisagree = false;
+    return SQLITE_OK;
+  }
+  unsigned char* page = scratchPage(f.firstPageScratch, f.layout.pageSize);
+  PageDigest stored;
+  int rc = readFirstPageFromDisk(f, page, &stored);
+  sodium_memzero(page, static_cast<size_t>(f.layout.pageSize));
+  if (rc == SQLITE_OK) return adoptVersions(f, stored);
+  if (rc != SQLITE_NOTADB) return rc;
+  rc = loadVersions(f);
+  f.versionsCurrent = rc == SQLITE_OK;
+  f.versionsDisagree = true;
+  return rc;
+}
+
+// Before a page other than page 1 is read under a lock.
+int versionsForReading(FileState& f) {
+  if (!f.versionsCurrent) {
+    unsigned char* page = scratchPage(f.firstPageScratch, f.layout.pageSize);
+    PageDigest stored;
+    int rc = readFirstPageFromDisk(f, page, &stored);
+    sodium_memzero(page, static_cast<size_t>(f.layout.pageSize));
+    if (rc != SQLITE_OK) return rc == SQLITE_NOTADB ? SQLITE_IOERR_DATA : rc;
+    rc = adoptVersions(f, stored);
+    if (rc != SQLITE_OK) return rc;
+  }
+  return f.versionsDisagree ? SQLITE_IOERR_DATA : SQLITE_OK;
+}
+
+// Writes page 1 with the present digest, once pages have changed since it
+// was last written: at every sync, so before a commit is complete.
+int flushFirstPage(FileState& f) {
+  if (!f.firstPageStale) return SQLITE_OK;
+  const int pageSize = f.layout.pageSize;
+  unsigned char* plain = scratchPage(f.firstPageScratch, pageSize);
+  int rc = SQLITE_OK;
+  if (!f.pendingFirstPage.empty()) {
+    std::memcpy(plain, f.pendingFirstPage.data(), static_cast<size_t>(pageSize));
+  } else {
+    PageDigest ignored;
+    rc = readFirstPageFromDisk(f, plain, &ignored);
+    if (rc != SQLITE_OK) return SQLITE_IOERR_WRITE;
+  }
+  const PageDigest digest = f.versions.digest();
+  std::memcpy(plain + kPageDigestOffset, digest.data(), kPageDigestBytes);
+  const unsigned char* key = nullptr;
+  rc = keyFor(f.keys, f.layout.salt, &key);
+  if (rc == SQLITE_OK) {
+    unsigned char* sealed = scratchPage(f, pageSize);
+    sealPage(key, f.layout, 1, plain, sealed);
+    rc = writeUnder(f, sealed, pageSize, 0);
+  }
+  sodium_memzero(plain, static_cast<size_t>(pageSize));
+  if (rc != SQLITE_OK) return rc;
+  sodium_memzero(f.pendingFirstPage.data(), f.pendingFirstPage.size());
+  f.pendingFirstPage.clear();
+  f.firstPageStale = false;
+  f.versionsDisagree = false;
+  return SQLITE_OK;
+}
+
+// --- Database files ----------------------------------------------------------
+
+// Page 1 read from the disk, opened and, under a lock, held against the
+// versions of the other pages.
+int readFirstPage(FileState& f, unsigned char* page) {
+  int rc = openFirstPage(f, page);
+  if (rc != SQLITE_OK) return rc;
+  const PageDigest stored = takeDigest(page);
+  // Without a lock another program may be half way through a commit; and
+  // while this one writes, page 1 on the disk is the one being replaced.
+  if (f.lock == SQLITE_LOCK_NONE || f.firstPageStale) return SQLITE_OK;
+  if (f.versionsCurrent) {
+    f.versionsDisagree = f.versions.digest() != stored;
+  } else {
+    rc = adoptVersions(f, stored);
+  }
+  if (rc == SQLITE_OK && f.versionsDisagree) rc = SQLITE_IOERR_DATA;
+  if (rc != SQLITE_OK) sodium_memzero(page, static_cast<size_t>(f.layout.pageSize));
+  return rc;
+}
+
+// A page other than page 1 read from the disk: genuine, and under a lock
+// the very version that page 1 vouches for.
+int readOtherPage(FileState& f, uint32_t pageNumber, unsigned char* page) {
+  const unsigned char* key = nullptr;
+  int rc = keyFor(f.keys, f.layout.salt, &key);
+  if (rc != SQLITE_OK) return rc;
+  const PageVersion version = pageVersion(f.keys.versionKey, pageNumber, sealTail(page, f.layout.pageSize));
+  if (!openPage(key, f.layout, pageNumber, page)) return SQLITE_IOERR_DATA;
+  if (f.lock == SQLITE_LOCK_NONE) return SQLITE_OK;
+  rc = versionsForReading(f);
+  if (rc == SQLITE_OK && f.versions.versionOf(pageNumber) != version) rc = SQLITE_IOERR_DATA;
+  return rc;
+}
+
 int databaseRead(FileState& f, void* buffer, int amount, sqlite3_int64 offset) {
   if (!f.layout.known) {
     LayoutOnDisk found = loadLayout(f);
@@ -292,6 +435,10 @@ int databaseRead(FileState& f, void* buffer, int amount, sqlite3_int64 offset) {
   const int within = static_cast<int>(offset - pageStart);
   if (within + amount > pageSize) return SQLITE_IOERR_READ;
   const uint32_t pageNumber = static_cast<uint32_t>(pageStart / pageSize + 1);
+  if (pageNumber == 1 && !f.pendingFirstPage.empty()) {
+    std::memcpy(buffer, f.pendingFirstPage.data() + within, static_cast<size_t>(amount));
+    return SQLITE_OK;
+  }
   const bool whole = within == 0 && amount == pageSize;
   unsigned char* page = whole ? static_cast<unsigned char*>(buffer) : scratchPage(f, pageSize);
 
@@ -309,20 +456,14 @@ int databaseRead(FileState& f, void* buffer, int amount, sqlite3_int64 offset) {
 
   unsigned char clearHeader[kClearHeaderEnd - kClearHeaderBegin];
   std::memcpy(clearHeader, page + kClearHeaderBegin, sizeof clearHeader);
-  if (pageNumber == 1) {
-    rc = openFirstPage(f, page);
-  } else {
-    const unsigned char* key = nullptr;
-    rc = keyFor(f.keys, f.layout.salt, &key);
-    if (rc == SQLITE_OK && !openPage(key, f.layout, pageNumber, page)) rc = SQLITE_IOERR_DATA;
-    if (rc != SQLITE_OK) sodium_memzero(page, static_cast<size_t>(pageSize));
-  }
+  rc = pageNumber == 1 ? readFirstPage(f, page) : readOtherPage(f, pageNumber, page);
+  if (rc != SQLITE_OK) sodium_memzero(page, static_cast<size_t>(pageSize));
 
   if (rc == SQLITE_NOTADB && f.lock == SQLITE_LOCK_NONE) {
     // The header read while opening, without a lock, may meet page 1 half
     // written by another program. Give SQLite only the clear bytes; page 1
     // is read again, and judged, under a lock.
-    std::memcpy(page, kMagic, sizeof kMagic);
+    std::memcpy(page, kSqliteMagic, sizeof kSqliteMagic);
     std::memcpy(page + kClearHeaderBegin, clearHeader, sizeof clearHeader);
     rc = SQLITE_OK;
   }
@@ -337,6 +478,8 @@ int databaseRead(FileState& f, void* buffer, int amount, sqlite3_int64 offset) {
   return SQLITE_OK;
 }
 
+// Page 1 waits in memory until the sync that ends the commit, when the
+// digest of the pages written after it is known.
 int databaseWrite(FileState& f, const void* buffer, int amount, sqlite3_int64 offset) {
   const auto* plain = static_cast<const unsigned char*>(buffer);
   if (offset == 0) {
@@ -361,10 +504,44 @@ int databaseWrite(FileState& f, const void* buffer, int amount, sqlite3_int64 of
   const uint32_t pageNumber = static_cast<uint32_t>(offset / pageSize + 1);
   const unsigned char* key = nullptr;
   int rc = keyFor(f.keys, f.layout.salt, &key);
+  if (rc == SQLITE_OK) rc = versionsForWriting(f);
   if (rc != SQLITE_OK) return rc;
+  if (pageNumber == 1) {
+    f.pendingFirstPage.assign(plain, plain + pageSize);
+    f.firstPageStale = true;
+    return SQLITE_OK;
+  }
   unsigned char* sealed = scratchPage(f, pageSize);
   sealPage(key, f.layout, pageNumber, plain, sealed);
-  return writeUnder(f, sealed, pageSize, offset);
+  rc = writeUnder(f, sealed, pageSize, offset);
+  // Whether or not the write reached the disk, the page there is no longer
+  // known: its version is read back at the next write or opening.
+  f.versions.set(pageNumber, pageVersion(f.keys.versionKey, pageNumber, sealTail(sealed, pageSize)));
+  if (rc != SQLITE_OK) f.versionsCurrent = false;
+  f.firstPageStale = true;
+  return rc;
+}
+
+int databaseTruncate(FileState& f, sqlite3_int64 size) {
+  if (f.layout.known) {
+    int rc = versionsForWriting(f);
+    if (rc != SQLITE_OK) return rc;
+  }
+  int rc = diskFullAware(f, f.under->pMethods->xTruncate(f.under, size));
+  if (rc != SQLITE_OK || !f.layout.known) {
+    f.versionsCurrent = false;
+    return rc;
+  }
+  if (size < f.layout.pageSize) {
+    sodium_memzero(f.pendingFirstPage.data(), f.pendingFirstPage.size());
+    f.pendingFirstPage.clear();
+    f.versions.clear();
+    f.firstPageStale = false;
+  } else {
+    f.versions.keepPages(static_cast<uint32_t>(size / f.layout.pageSize));
+    f.firstPageStale = true;
+  }
+  return SQLITE_OK;
 }
 
 // --- Journals --------------------------------------------------------------
@@ -394,6 +571,13 @@ JournalPiece classify(FileState& f, int amount, sqlite3_int64 offset) {
   return pageSize == amount ? JournalPiece::PageImage : JournalPiece::Metadata;
 }
 
+FileState* openDatabaseNamed(const std::string& path) {
+  for (FileState* db : registry().databases) {
+    if (db->path == path) return db;
+  }
+  return nullptr;
+}
+
 // The key and layout of the journal's database, for a page image of it.
 int databaseOfJournal(FileState& journal, PageLayout* layout, const unsigned char** key) {
   std::lock_guard<std::mutex> lock(registry().mutex);
@@ -405,6 +589,12 @@ int databaseOfJournal(FileState& journal, PageLayout* layout, const unsigned cha
     return keyFor(db->keys, db->layout.salt, key);
   }
   return SQLITE_IOERR;
+}
+
+// A journal played back: its database looks for super-journals left behind.
+void noteRollback(FileState& journal) {
+  std::lock_guard<std::mutex> lock(registry().mutex);
+  if (FileState* db = openDatabaseNamed(journal.databasePath)) db->sweepWanted = true;
 }
 
 // The page number written just before the page image at `offset`, or 0.
@@ -446,6 +636,57 @@ void applyChecksumPad(const FileState& f, unsigned char* checksum) {
   for (size_t i = 0; i < f.checksumPad.size(); ++i) checksum[i] ^= f.checksumPad[i];
 }
 
+// The owner key of the salt that the journal's first header carries, with
+// the header's seed of the super-journal name; false when it carries none.
+bool nameKeyOfJournal(FileState& f, const unsigned char** key, unsigned char* seed) {
+  CipherSalt salt;
+  if (readUnder(f, salt.data(), static_cast<int>(salt.size()), kJournalSaltOffset) != SQLITE_OK ||
+      sodium_is_zero(salt.data(), salt.size()) ||
+      readUnder(f, seed, kNameSeedEnd - kNameSeedBegin, kNameSeedBegin) != SQLITE_OK) {
+    return false;
+  }
+  Result<const unsigned char*> found = ownerKeyForSalt(salt.data());
+  if (!found) return false;
+  *key = found.value();
+  return true;
+}
+
+// A first header gets its database's salt where SQLite leaves zeros.
+int writeJournalHeader(FileState& f, const unsigned char* bytes, int amount) {
+  std::vector<unsigned char> header(bytes, bytes + amount);
+  {
+    std::lock_guard<std::mutex> lock(registry().mutex);
+    if (FileState* db = openDatabaseNamed(f.databasePath)) {
+      std::memcpy(header.data() + kJournalSaltOffset, db->layout.salt.data(), kCipherSaltBytes);
+    }
+  }
+  return writeUnder(f, header.data(), amount, 0);
+}
+
+int writeSuperJournalName(FileState& f, const unsigned char* bytes, int amount, sqlite3_int64 offset) {
+  const unsigned char* key = nullptr;
+  unsigned char seed[kNameSeedEnd - kNameSeedBegin];
+  if (!nameKeyOfJournal(f, &key, seed)) return writeUnder(f, bytes, amount, offset);
+  std::vector<unsigned char> name(bytes, bytes + amount);
+  maskSuperJournalName(key, seed, offset, name.data(), name.size());
+  return writeUnder(f, name.data(), amount, offset);
+}
+
+// SQLite reads the super-journal's name from the journal's end: the name,
+// its length, a checksum and the journal magic.
+bool isSuperJournalNameRead(FileState& f, int amount, sqlite3_int64 offset) {
+  const sqlite3_int64 size = sizeUnder(f);
+  if (amount <= 0 || amount > kLongestName || offset < 4 || offset + amount + 16 != size ||
+      journalPageSize(f) == 0) {
+    return false;
+  }
+  unsigned char before[4], tail[16];
+  return readUnder(f, before, 4, offset - 4) == SQLITE_OK &&
+         bigEndian32(before) == superJournalPointerPage(f.journalPageSize) &&
+         readUnder(f, tail, 16, size - 16) == SQLITE_OK && bigEndian32(tail) == static_cast<uint32_t>(amount) &&
+         std::memcmp(tail + 8, kJournalMagic, 8) == 0;
+}
+
 int journalWrite(FileState& f, const void* buffer, int amount, sqlite3_int64 offset) {
   const auto* bytes = static_cast<const unsigned char*>(buffer);
   if (isMaskedChecksum(f, amount, offset)) {
@@ -454,16 +695,34 @@ int journalWrite(FileState& f, const void* buffer, int amount, sqlite3_int64 off
     applyChecksumPad(f, checksum);
     return writeUnder(f, checksum, sizeof checksum, offset);
   }
+  if (offset == f.superJournalNameAt) {
+    f.superJournalNameAt = -1;
+    // (With large pages a name's checksum can look like the page number
+    // before a name; the journal magic follows it.)
+    const bool magic = amount == sizeof kJournalMagic && std::memcmp(bytes, kJournalMagic, amount) == 0;
+    if (!magic) return writeSuperJournalName(f, bytes, amount, offset);
+  }
   if (offset <= 24 && offset + amount >= 28) {  // a first header: note its page size
     uint32_t size = bigEndian32(bytes + (24 - offset));
     f.journalPageSize = isPageSize(size) ? static_cast<int>(size) : 0;
   }
+  // A first header (its magic comes later, once the records are synced):
+  // nothing else is written at the start of a journal in one piece this long.
+  if (offset == 0 && amount >= static_cast<int>(kJournalSaltOffset + kCipherSaltBytes)) {
+    return writeJournalHeader(f, bytes, amount);
+  }
   JournalPiece piece = classify(f, amount, offset);
   if (piece == JournalPiece::Unclear) return SQLITE_IOERR_WRITE;
-  if (piece == JournalPiece::Metadata) return writeUnder(f, buffer, amount, offset);
+  if (piece == JournalPiece::Metadata) {
+    // The page number that comes before a super-journal's name.
+    if (amount == 4 && f.journalPageSize != 0 && bigEndian32(bytes) == superJournalPointerPage(f.journalPageSize)) {
+      f.superJournalNameAt = offset + 4;
+    }
+    return writeUnder(f, buffer, amount, offset);
+  }
 
   uint32_t pageNumber = recordPageNumber(f, offset);
-  if (pageNumber == superJournalPointerPage(amount)) return writeUnder(f, buffer, amount, offset);
+  if (pageNumber == superJournalPointerPage(amount)) return writeSuperJournalName(f, bytes, amount, offset);
   if (pageNumber == 0) return SQLITE_IOERR_WRITE;
   PageLayout layout;
   const unsigned char* key = nullptr;
@@ -485,6 +744,12 @@ int journalRead(FileState& f, void* buffer, int amount, sqlite3_int64 offset) {
     applyChecksumPad(f, bytes);
     return SQLITE_OK;
   }
+  if (isSuperJournalNameRead(f, amount, offset)) {
+    const unsigned char* key = nullptr;
+    unsigned char seed[kNameSeedEnd - kNameSeedBegin];
+    if (nameKeyOfJournal(f, &key, seed)) maskSuperJournalName(key, seed, offset, bytes, static_cast<size_t>(amount));
+    return SQLITE_OK;
+  }
   if (classify(f, amount, offset) != JournalPiece::PageImage) return SQLITE_OK;
   uint32_t pageNumber = recordPageNumber(f, offset);
   if (pageNumber == 0 || pageNumber == superJournalPointerPage(amount)) {
@@ -497,6 +762,7 @@ int journalRead(FileState& f, void* buffer, int amount, sqlite3_int64 offset) {
     std::memset(buffer, 0, static_cast<size_t>(amount));
     return rc == SQLITE_AUTH ? rc : SQLITE_IOERR_READ;
   }
+  noteRollback(f);
   expectChecksum(f, key, bytes, amount, offset);  // from the nonce, before it is cleared
   if (!openPage(key, layout, pageNumber, bytes)) {
     f.checksumAt = -1;
@@ -509,9 +775,16 @@ int journalRead(FileState& f, void* buffer, int amount, sqlite3_int64 offset) {
 
 int cipherClose(sqlite3_file* file) {
   FileState* f = reinterpret_cast<CipherFile*>(file)->state;
-  if (f->kind == FileKind::Database) withdraw(f);
+  if (f->kind == FileKind::Database) {
+    flushFirstPage(*f);
+    withdraw(f);
+    rememberVersions(*f);
+  }
   int rc = f->under->pMethods ? f->under->pMethods->xClose(f->under) : SQLITE_OK;
   sodium_memzero(f->scratch.data(), f->scratch.size());
+  sodium_memzero(f->firstPageScratch.data(), f->firstPageScratch.size());
+  sodium_memzero(f->pendingFirstPage.data(), f->pendingFirstPage.size());
+  sodium_memzero(&f->keys.versionKey, sizeof f->keys.versionKey);
   delete f;
   reinterpret_cast<CipherFile*>(file)->state = nullptr;
   return rc;
@@ -519,38 +792,38 @@ int cipherClose(sqlite3_file* file) {
 
 int cipherRead(sqlite3_file* file, void* buffer, int amount, sqlite3_int64 offset) {
   FileState& f = stateOf(file);
-  switch (f.kind) {
-    case FileKind::Database: return databaseRead(f, buffer, amount, offset);
-    case FileKind::Journal: return journalRead(f, buffer, amount, offset);
-    case FileKind::Plain: break;
-  }
-  return readUnder(f, buffer, amount, offset);
+  return f.kind == FileKind::Database ? databaseRead(f, buffer, amount, offset)
+                                      : journalRead(f, buffer, amount, offset);
 }
 
 int cipherWrite(sqlite3_file* file, const void* buffer, int amount, sqlite3_int64 offset) {
   FileState& f = stateOf(file);
-  switch (f.kind) {
-    case FileKind::Database: return databaseWrite(f, buffer, amount, offset);
-    case FileKind::Journal: return journalWrite(f, buffer, amount, offset);
-    case FileKind::Plain: break;
-  }
-  return writeUnder(f, buffer, amount, offset);
+  return f.kind == FileKind::Database ? databaseWrite(f, buffer, amount, offset)
+                                      : journalWrite(f, buffer, amount, offset);
 }
 
 int cipherTruncate(sqlite3_file* file, sqlite3_int64 size) {
   FileState& f = stateOf(file);
-  if (f.kind == FileKind::Journal && size < 28) f.journalPageSize = 0;
-  return f.under->pMethods->xTruncate(f.under, size);
+  if (f.kind == FileKind::Database) return databaseTruncate(f, size);
+  if (size < 28) f.journalPageSize = 0;
+  return diskFullAware(f, f.under->pMethods->xTruncate(f.under, size));
 }
 
 int cipherSync(sqlite3_file* file, int flags) {
   FileState& f = stateOf(file);
-  return f.under->pMethods->xSync(f.under, flags);
+  if (f.kind == FileKind::Database) {
+    int rc = flushFirstPage(f);
+    if (rc != SQLITE_OK) return rc;
+  }
+  return diskFullAware(f, f.under->pMethods->xSync(f.under, flags));
 }
 
 int cipherFileSize(sqlite3_file* file, sqlite3_int64* size) {
   FileState& f = stateOf(file);
-  return f.under->pMethods->xFileSize(f.under, size);
+  int rc = f.under->pMethods->xFileSize(f.under, size);
+  // A new file whose page 1 still waits in memory has that page.
+  if (rc == SQLITE_OK && !f.pendingFirstPage.empty() && *size < f.layout.pageSize) *size = f.layout.pageSize;
+  return rc;
 }
 
 int cipherLock(sqlite3_file* file, int level) {
@@ -562,8 +835,21 @@ int cipherLock(sqlite3_file* file, int level) {
 
 int cipherUnlock(sqlite3_file* file, int level) {
   FileState& f = stateOf(file);
+  if (f.kind == FileKind::Database && level < f.lock) {
+    flushFirstPage(f);
+    // Once in the file's life, and after each rollback, at the end of a
+    // lock (so after any rollback is complete): what crashed commits left
+    // behind can go.
+    if (level == SQLITE_LOCK_NONE && !f.readOnly && (!f.sweptOnce || f.sweepWanted)) {
+      f.sweptOnce = true;
+      f.sweepWanted = false;
+      sweepLeftoverSuperJournals(f.path);
+    }
+  }
   int rc = f.under->pMethods->xUnlock(f.under, level);
   if (rc == SQLITE_OK) f.lock = level;
+  // Once unlocked, another program may change the file.
+  if (f.lock == SQLITE_LOCK_NONE) f.versionsCurrent = false;
   return rc;
 }
 
@@ -571,6 +857,9 @@ int cipherCheckReservedLock(sqlite3_file* file, int* result) {
   FileState& f = stateOf(file);
   return f.under->pMethods->xCheckReservedLock(f.under, result);
 }
+
+// No page is on the disk, nor waiting to get there.
+bool hasNoPage(FileState& f) { return sizeUnder(f) == 0 && f.pendingFirstPage.empty(); }
 
 int cipherFileControl(sqlite3_file* file, int op, void* argument) {
   FileState& f = stateOf(file);
@@ -581,7 +870,7 @@ int cipherFileControl(sqlite3_file* file, int op, void* argument) {
       return SQLITE_OK;
     }
     if (op == kFcntlShareSalt) {
-      if (sizeUnder(f) != 0) return SQLITE_MISUSE;
+      if (!hasNoPage(f)) return SQLITE_MISUSE;
       std::memcpy(f.layout.salt.data(), argument, kCipherSaltBytes);
       return SQLITE_OK;
     }
@@ -589,8 +878,7 @@ int cipherFileControl(sqlite3_file* file, int op, void* argument) {
       // The page size of a file with pages stays as it is: a VACUUM to
       // another size would write pages of two sizes at once.
       char** words = static_cast<char**>(argument);
-      if (words[2] != nullptr && sqlite3_stricmp(words[1], "page_size") == 0 &&
-          sizeUnder(f) != 0) {
+      if (words[2] != nullptr && sqlite3_stricmp(words[1], "page_size") == 0 && !hasNoPage(f)) {
         return SQLITE_OK;
       }
     }
@@ -656,10 +944,18 @@ int cipherOpen(sqlite3_vfs*, const char* name, sqlite3_file* file, int flags, in
   // Temporary files, statement journals and WAL files could carry record
   // bytes past the seal: they are never opened.
   if (name == nullptr || (flags & kRefusedKinds) != 0) return SQLITE_CANTOPEN;
+  const std::string path = name;
+  const bool journalName = endsWith(path, kJournalSuffix);
+  // A super-journal proper (a child journal is opened with the same flag
+  // while a crash is recovered) is written and read by its own module.
+  if ((flags & SQLITE_OPEN_SUPER_JOURNAL) != 0 && !journalName) {
+    return openSuperJournal(name, file, flags, outFlags);
+  }
 
   auto* f = new (std::nothrow) FileState();
   if (f == nullptr) return SQLITE_NOMEM;
-  f->path = name;
+  f->path = path;
+  f->readOnly = (flags & SQLITE_OPEN_READONLY) != 0;
   f->under = reinterpret_cast<sqlite3_file*>(reinterpret_cast<unsigned char*>(file) + kUnderOffset);
   if (flags & SQLITE_OPEN_MAIN_DB) {
     if (!hasOwnerSecret()) {
@@ -669,14 +965,9 @@ int cipherOpen(sqlite3_vfs*, const char* name, sqlite3_file* file, int flags, in
     f->kind = FileKind::Database;
     randombytes_buf(f->layout.salt.data(), kCipherSaltBytes);
     randombytes_buf(f->layout.fileId.data(), kFileIdBytes);
-  } else if ((flags & (SQLITE_OPEN_MAIN_JOURNAL | SQLITE_OPEN_SUPER_JOURNAL)) != 0 &&
-             endsWith(f->path, kJournalSuffix)) {
-    // A database's rollback journal (a super-journal's child journals are
-    // opened with the super-journal flag while a crash is recovered).
+  } else if ((flags & (SQLITE_OPEN_MAIN_JOURNAL | SQLITE_OPEN_SUPER_JOURNAL)) != 0 && journalName) {
     f->kind = FileKind::Journal;
     f->databasePath = f->path.substr(0, f->path.size() - std::strlen(kJournalSuffix));
-  } else if (flags & SQLITE_OPEN_SUPER_JOURNAL) {
-    f->kind = FileKind::Plain;  // file names only
   } else {
     delete f;
     return SQLITE_CANTOPEN;
@@ -699,7 +990,12 @@ int cipherOpen(sqlite3_vfs*, const char* name, sqlite3_file* file, int flags, in
 // --- The VFS: everything but opening passes to the default VFS -------------
 
 int cipherDelete(sqlite3_vfs*, const char* name, int syncDirectory) {
-  return underVfs->xDelete(underVfs, name, syncDirectory);
+  if (name == nullptr || !isSuperJournalName(name)) return underVfs->xDelete(underVfs, name, syncDirectory);
+  // A super-journal name found taken stays another program's; one already
+  // removed (a leftover another program cleared) is as good as deleted.
+  if (consumeRefusedDeletion(name)) return SQLITE_OK;
+  int rc = underVfs->xDelete(underVfs, name, syncDirectory);
+  return rc == SQLITE_IOERR_DELETE_NOENT ? SQLITE_OK : rc;
 }
 int cipherAccess(sqlite3_vfs*, const char* name, int flags, int* result) {
   return underVfs->xAccess(underVfs, name, flags, result);
@@ -744,6 +1040,26 @@ Error schemaError(const char* schema, const char* what) {
 
 }  // namespace
 
+bool saltOfOpenDatabase(const std::string& path, CipherSalt* salt) {
+  std::lock_guard<std::mutex> lock(registry().mutex);
+  FileState* db = openDatabaseNamed(path);
+  // A file with no page yet has the salt it will be written with.
+  if (db == nullptr || (!db->layout.known && loadLayout(*db) == LayoutOnDisk::Foreign)) return false;
+  *salt = db->layout.salt;
+  return true;
+}
+
+bool noCommitCanBeWriting(const std::string& path) {
+  std::lock_guard<std::mutex> lock(registry().mutex);
+  for (FileState* db : registry().databases) {
+    if (db->path != path) continue;
+    if (db->lock >= SQLITE_LOCK_RESERVED) return true;
+    int reserved = 1;
+    if (db->under->pMethods->xCheckReservedLock(db->under, &reserved) == SQLITE_OK && reserved == 0) return true;
+  }
+  return false;
+}
+
 Status initialiseCipherStorage() {
   std::lock_guard<std::mutex> lock(initialiseMutex);
   if (initialised) return Status::success();
@@ -757,7 +1073,10 @@ Status initialiseCipherStorage() {
   if (underVfs == nullptr || underVfs->iVersion < 2) {
     return Error{0, "SQLite has no usable file system layer."};
   }
-  cipherVfs.szOsFile = static_cast<int>(kUnderOffset) + underVfs->szOsFile;
+  if (!routeSqliteThroughStorageSystemCalls(underVfs)) {
+    return Error{0, "SQLite's file system layer does not take the storage system calls."};
+  }
+  cipherVfs.szOsFile = std::max(static_cast<int>(kUnderOffset) + underVfs->szOsFile, kSuperJournalFileBytes);
   cipherVfs.mxPathname = underVfs->mxPathname;
   if (sqlite3_vfs_register(&cipherVfs, 1) != SQLITE_OK) {
     return Error{0, "The enciphering layer cannot be registered with SQLite."};

@@ -1,18 +1,22 @@
 // The enciphering layer under the indexed-file service: a SQLite VFS that
 // seals every page of a database file, and every page image in its rollback
 // journal, with XChaCha20-Poly1305 under a key derived from the owner
-// identifier (see owner_secret.h). No record byte reaches a disk in the clear.
+// identifier (see owner_secret.h), and binds every page to the version of
+// it that the file should hold. No record byte reaches a disk in the clear,
+// and no page of an older copy of a file is taken for the present one.
 //
 // How the indexed-file service uses it
 // ------------------------------------
 //  1. Once per process, before any other SQLite call:
 //         initialiseCipherStorage();
 //     It starts libsodium, turns URI file names off, keeps statement
-//     journals in memory, starts SQLite and registers the VFS
-//     `kCipherVfsName` as SQLite's default (so a plain sqlite3_open_v2 with
-//     no VFS name goes through it; only a connection that names another VFS,
-//     such as "unix", escapes it). Later calls do nothing and succeed. It
-//     fails when SQLite was already started by someone else.
+//     journals in memory, starts SQLite, puts SQLite's unix file layer on
+//     the storage system calls (see "Files and system calls") and registers
+//     the VFS `kCipherVfsName` as SQLite's default (so a plain
+//     sqlite3_open_v2 with no VFS name goes through it; only a connection
+//     that names another VFS, such as "unix", escapes it). Later calls do
+//     nothing and succeed. It fails when SQLite was already started by
+//     someone else.
 //  2. installOwnerSecret(...) (owner_secret.h) before the first file is read
 //     or written. Opening a database file with no secret installed fails
 //     with SQLITE_AUTH.
@@ -22,7 +26,8 @@
 //         PERSIST; never WAL, which the VFS cannot provide anyway);
 //         PRAGMA <schema>.synchronous=FULL on every schema (a hot journal
 //         whose page images fail authentication is reported, not skipped,
-//         which is sound only when every journal record was synced);
+//         which is sound only when every journal record was synced; and
+//         page 1 of a commit reaches the disk at the sync that ends it);
 //         sqlite3_extended_result_codes(db, 1);
 //     and, on each schema (main and every attached one), BEFORE its first
 //     page is written:
@@ -56,9 +61,17 @@
 //    ATTACH / the schema read). Opening the connection itself succeeds.
 //  - any other page fails authentication (damage): SQLITE_IOERR_DATA, from
 //    the statement that reads that page. Nothing of the page reaches SQLite.
+//  - a page that is genuine but not the version the file should hold (put
+//    back from an older copy of the same file), or any page whose version
+//    the file's digest does not vouch for: SQLITE_IOERR_DATA, from the
+//    first statement that reads the file (page 1 then refuses, so the whole
+//    file is refused), or from the one that reads that page.
 //  - a page image in a hot journal fails authentication: SQLITE_IOERR_DATA
 //    from the statement that triggers the rollback; the journal is kept, so
 //    the file never silently loses the rollback.
+//  - a write, truncation or sync that meets a full disk (ENOSPC) or a used-up
+//    quota (EDQUOT): SQLITE_FULL, never an SQLITE_IOERR code; SQLite then
+//    rolls the transaction back and the files stay as they were.
 //  - no owner secret installed: SQLITE_AUTH at sqlite3_open_v2 / ATTACH.
 //
 // File format (page size P, any power of two from 512; 4096 by default):
@@ -68,24 +81,60 @@
 //    [P-16, P)    the Poly1305 tag.
 //  - page 1: bytes 0-15 hold the file's Argon2id salt (they read back as
 //    "SQLite format 3\0"), bytes 16-23 stay in the clear (page size,
-//    versions, reserve), bytes 24 to P-48 are enciphered. Other pages:
-//    bytes 0 to P-48 enciphered. Reserve bytes read back as zeros.
+//    versions, reserve), bytes 24 to P-48 are enciphered; of those, bytes
+//    72-87 (free in SQLite's header) hold the digest of the versions of all
+//    other pages and read back as zeros. Other pages: bytes 0 to P-48
+//    enciphered. Reserve bytes read back as zeros.
 //  - associated data of a page: salt, file identity, page number, and for
 //    page 1 also its bytes 16-23. A page moved to another place or file,
 //    or changed in any byte, fails authentication.
+//  - versions (page_versions.h): a page's version is a keyed hash of its
+//    number, nonce and tag, so every write makes a new one; the digest is
+//    their sum. Page 1 waits in memory from SQLite's write until the sync
+//    that ends the commit (or the unlock, or the close) and is then sealed
+//    with the digest of every page written before it, so every commit
+//    rewrites it. The versions of a file are read from its pages the first
+//    time it is used in a run (one pass over the file, nonces and tags
+//    only), then kept up to date by its writes and checked at every read;
+//    they are read again only when page 1 shows that another program has
+//    changed the file, and remembered for the rest of the run when the file
+//    is closed. A crash between the pages of a commit and its page 1 leaves
+//    a hot journal, whose rollback writes every page concerned again.
+//    Putting back all the files of a ledger together from one older copy is
+//    not detected: the copy is whole and genuine, and nothing outside the
+//    files remembers that it is old.
 //  - the key: Argon2id (INTERACTIVE limits) of the owner identifier with
 //    the file's salt, derived once per salt and run.
 //  - rollback journal: page images are sealed as the page itself would be
 //    (same key, identity, page number, a fresh nonce). A page image is told
 //    apart by its size (the page size in the journal's own header) and its
-//    place (4 bytes past a multiple of 8), so the journal's header, page
-//    numbers and super-journal name stay readable, as SQLite wrote them, at
-//    any offset. Each record's checksum (a sum over plain bytes of the
-//    image) is masked with a pad bound to the image's nonce. The
-//    super-journal of a multi-file commit holds only file names and is not
-//    enciphered.
+//    place (4 bytes past a multiple of 8), so the journal's header and page
+//    numbers stay readable, as SQLite wrote them, at any offset. Each
+//    record's checksum (a sum over plain bytes of the image) is masked with
+//    a pad bound to the image's nonce. The journal's first header carries
+//    its database's salt in bytes 32-47 (zeros in SQLite's header); the
+//    name of a super-journal at the journal's end is enciphered in place.
+//  - super-journal of a multi-file commit: sealed whole under the main
+//    database's key, written only once complete, and removed when a crash
+//    has left it behind (super_journal.h).
 // A file's identity lives in the file, not in its name: a file may be
 // renamed or copied as a whole and still opens.
+//
+// Files and system calls
+// ----------------------
+// Every file created through SQLite (data and key files, journals, the
+// option file) or by this layer (super-journals) is made 0600, whatever the
+// umask, and SQLite's attempt to give a journal its database's wider mode
+// is narrowed to 0600 too. All writes go through one table of system calls
+// (storage_system_calls.h). Tests make the disk fill up by replacing its
+// `pwrite` (SQLite's unix layer writes pages and journals with pwrite) and
+// `write` with calls that fail with ENOSPC or EDQUOT, and restore the table
+// afterwards; tests/platform/storage/full_disk.h does exactly that:
+//     FullDisk full;                 // no file may grow any more
+//     FullDisk full(20000);          // ... once files have grown by 20,000 bytes
+//     FullDisk full(0, EDQUOT);      // ... failing as a used-up quota does
+// (writes within a file's present size go through, as on a real full disk).
+// The indexed-file service then sees SQLITE_FULL.
 #pragma once
 
 #include <array>

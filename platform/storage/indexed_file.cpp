@@ -533,6 +533,7 @@ bool IndexedFile::endOfFile() { return implementation_->endOfFile(); }
 Bookmark IndexedFile::position() const { return implementation_->current_; }
 FileCode IndexedFile::readAt(Bookmark bookmark) { return implementation_->readAt(bookmark); }
 bool IndexedFile::isOpen() const { return implementation_->isOpen(); }
+const std::string& IndexedFile::folder() const { return implementation_->folder(); }
 std::string IndexedFile::name() const { return implementation_->name(); }
 FileCode IndexedFile::errorCode() const { return implementation_->errorCode_; }
 const std::string& IndexedFile::failedFileName() const { return implementation_->failedFile_; }

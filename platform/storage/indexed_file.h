@@ -168,6 +168,7 @@ class IndexedFile {
   FileCode readAt(Bookmark bookmark);
 
   bool isOpen() const;
+  const std::string& folder() const;  // as given to the constructor
   std::string name() const;
   FileCode errorCode() const;
   std::string_view errorText() const { return fileCodeText(errorCode()); }

@@ -79,6 +79,7 @@ class IndexedFile::Implementation {
   FileCode readAt(Bookmark bookmark);
   std::string name() const;
   bool isOpen() const { return connection_.isOpen(); }
+  const std::string& folder() const { return folder_; }
 
   FileDeclaration declaration_;
   std::vector<uint8_t> buffer_;

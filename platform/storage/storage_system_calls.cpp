@@ -1,105 +1,72 @@
-// The service's file changes, and the watch on SQLite's through the system
-// call table of its unix layer (the enciphering layer writes through it).
+// The table of operating-system calls under the ledger's files, the
+// service's own changes through it, and the stand-ins that SQLite's unix
+// file layer calls instead of its own.
 #include "platform/storage/storage_system_calls.h"
 
 #include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
-#include <iterator>
-
-#include "platform/storage/cipher_vfs.h"
 
 namespace tk {
-
 namespace {
 
-FileChangeObserver observer = nullptr;
+int realOpen(const char* path, int flags, mode_t mode) { return ::open(path, flags, mode); }
 
-// SQLite's own calls, as they were before the watch replaced them.
-struct Original {
-  const char* name;
-  sqlite3_syscall_ptr call;
-};
-Original originals[] = {{"write", nullptr}, {"pwrite", nullptr}, {"pwrite64", nullptr},
-                        {"ftruncate", nullptr}, {"unlink", nullptr}};
-
-template <class Call>
-Call original(int index) {
-  return reinterpret_cast<Call>(originals[index].call);
+StorageSystemCalls& table() {
+  static StorageSystemCalls calls = realStorageSystemCalls();
+  return calls;
 }
 
-// 0, or the errno the call is to fail with.
-int refusal(const char* call) { return observer == nullptr ? 0 : observer(call); }
-
-ssize_t watchedWrite(int descriptor, const void* bytes, size_t size) {
-  if (const int error = refusal("write")) return errno = error, -1;
-  return original<ssize_t (*)(int, const void*, size_t)>(0)(descriptor, bytes, size);
+// SQLite's own signatures for the calls it takes from its table.
+int sqliteOpen(const char* path, int flags, int) { return openPrivately(path, flags); }
+ssize_t sqliteWrite(int fd, const void* bytes, size_t count) { return table().write(fd, bytes, count); }
+ssize_t sqlitePwrite(int fd, const void* bytes, size_t count, off_t offset) {
+  return table().pwrite(fd, bytes, count, offset);
 }
-
-ssize_t watchedPwrite(int descriptor, const void* bytes, size_t size, off_t offset) {
-  if (const int error = refusal("pwrite")) return errno = error, -1;
-  return original<ssize_t (*)(int, const void*, size_t, off_t)>(1)(descriptor, bytes, size, offset);
-}
-
-ssize_t watchedPwrite64(int descriptor, const void* bytes, size_t size, off_t offset) {
-  if (const int error = refusal("pwrite64")) return errno = error, -1;
-  return original<ssize_t (*)(int, const void*, size_t, off_t)>(2)(descriptor, bytes, size, offset);
-}
-
-int watchedFtruncate(int descriptor, off_t size) {
-  if (const int error = refusal("ftruncate")) return errno = error, -1;
-  return original<int (*)(int, off_t)>(3)(descriptor, size);
-}
-
-int watchedUnlink(const char* path) {
-  if (const int error = refusal("unlink")) return errno = error, -1;
-  return original<int (*)(const char*)>(4)(path);
-}
-
-const sqlite3_syscall_ptr watched[] = {
-    reinterpret_cast<sqlite3_syscall_ptr>(&watchedWrite), reinterpret_cast<sqlite3_syscall_ptr>(&watchedPwrite),
-    reinterpret_cast<sqlite3_syscall_ptr>(&watchedPwrite64), reinterpret_cast<sqlite3_syscall_ptr>(&watchedFtruncate),
-    reinterpret_cast<sqlite3_syscall_ptr>(&watchedUnlink)};
+int sqliteFtruncate(int fd, off_t size) { return table().ftruncate(fd, size); }
+int sqliteUnlink(const char* path) { return table().unlink(path); }
+// SQLite gives a new journal the mode of its database; a database that
+// others may read still gets a journal that they may not.
+int sqliteFchmod(int fd, mode_t mode) { return ::fchmod(fd, mode & kPrivateFileMode); }
 
 }  // namespace
 
-bool observeFileChanges(FileChangeObserver newObserver) {
-  if (!initialiseCipherStorage().ok()) return false;
-  sqlite3_vfs* unixLayer = sqlite3_vfs_find("unix");
-  if (unixLayer == nullptr || unixLayer->iVersion < 3 || unixLayer->xSetSystemCall == nullptr) return false;
-  const bool watching = observer != nullptr;
-  if (newObserver != nullptr && !watching) {
-    for (size_t i = 0; i < std::size(originals); ++i) {
-      originals[i].call = unixLayer->xGetSystemCall(unixLayer, originals[i].name);
-      // A call this build of SQLite does not use stays as it is.
-      if (originals[i].call != nullptr) unixLayer->xSetSystemCall(unixLayer, originals[i].name, watched[i]);
+StorageSystemCalls& storageSystemCalls() { return table(); }
+
+StorageSystemCalls realStorageSystemCalls() {
+  return StorageSystemCalls{realOpen, ::write, ::pwrite, ::ftruncate, ::fsync, ::unlink, ::rename};
+}
+
+int openPrivately(const char* path, int flags) {
+  StorageSystemCalls& calls = table();
+  if ((flags & O_CREAT) == 0) return calls.open(path, flags, 0);
+  // Whether this call creates the file must be known, to set its mode
+  // exactly: open what is there, else create it exclusively.
+  for (int attempt = 0; attempt < 16; ++attempt) {
+    if ((flags & O_EXCL) == 0) {
+      const int fd = calls.open(path, flags & ~O_CREAT, 0);
+      if (fd >= 0 || errno != ENOENT) return fd;
     }
-  } else if (newObserver == nullptr && watching) {
-    for (const auto& o : originals) {
-      if (o.call != nullptr) unixLayer->xSetSystemCall(unixLayer, o.name, o.call);
+    const int fd = calls.open(path, flags | O_EXCL, kPrivateFileMode);
+    if (fd >= 0) {
+      ::fchmod(fd, kPrivateFileMode);  // the umask may have taken bits away
+      return fd;
     }
+    if (errno != EEXIST || (flags & O_EXCL) != 0) return fd;
   }
-  observer = newObserver;
-  return true;
+  errno = EEXIST;
+  return -1;
 }
 
-int renameFile(const char* from, const char* to) {
-  if (const int error = refusal("rename")) return errno = error, -1;
-  return ::rename(from, to);
-}
+int renameFile(const char* from, const char* to) { return table().rename(from, to); }
 
-int unlinkFile(const char* path) {
-  if (const int error = refusal("unlink")) return errno = error, -1;
-  return ::unlink(path);
-}
+int unlinkFile(const char* path) { return table().unlink(path); }
 
-int syncDescriptor(int descriptor) {
-  if (const int error = refusal("fsync")) return errno = error, -1;
-  return ::fsync(descriptor);
-}
+int syncDescriptor(int descriptor) { return table().fsync(descriptor); }
 
 int syncFolder(const char* folder) {
   const int descriptor = ::open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -109,6 +76,31 @@ int syncFolder(const char* folder) {
   ::close(descriptor);
   errno = error;
   return result;
+}
+
+bool isDiskFullError(int error) { return error == ENOSPC || error == EDQUOT; }
+
+bool routeSqliteThroughStorageSystemCalls(sqlite3_vfs* unixVfs) {
+  if (unixVfs == nullptr || unixVfs->iVersion < 3 || unixVfs->xSetSystemCall == nullptr) return false;
+  struct Replacement {
+    const char* name;
+    sqlite3_syscall_ptr call;
+  };
+  const Replacement replacements[] = {
+      {"open", reinterpret_cast<sqlite3_syscall_ptr>(sqliteOpen)},
+      {"write", reinterpret_cast<sqlite3_syscall_ptr>(sqliteWrite)},
+      {"pwrite", reinterpret_cast<sqlite3_syscall_ptr>(sqlitePwrite)},
+      {"pwrite64", reinterpret_cast<sqlite3_syscall_ptr>(sqlitePwrite)},
+      {"ftruncate", reinterpret_cast<sqlite3_syscall_ptr>(sqliteFtruncate)},
+      {"fchmod", reinterpret_cast<sqlite3_syscall_ptr>(sqliteFchmod)},
+      {"unlink", reinterpret_cast<sqlite3_syscall_ptr>(sqliteUnlink)},
+  };
+  for (const Replacement& r : replacements) {
+    // A call this build of SQLite does not use is not in its table.
+    if (unixVfs->xGetSystemCall(unixVfs, r.name) == nullptr) continue;
+    if (unixVfs->xSetSystemCall(unixVfs, r.name, r.call) != SQLITE_OK) return false;
+  }
+  return true;
 }
 
 }  // namespace tk

@@ -7,8 +7,10 @@
 // job per sink; LPT1 defaults to "|lp" when lp is on the PATH.
 // TALLYKEEPER_COM1 ... TALLYKEEPER_COM4 hold a serial device path, opened
 // without becoming the controlling terminal and with output processing off.
-// Writing never hangs and never kills the program: SIGPIPE is ignored, a
-// device that takes nothing for 30 s is given up.
+// Writing never hangs and never kills the program: SIGPIPE is held off
+// around the writes (a reader gone away is a failed write), a device that
+// takes nothing for 30 s is given up. Settings are read at every test and
+// opening. system_output_devices.h has the details and the test knobs.
 #pragma once
 
 #include <memory>
@@ -49,11 +51,14 @@ class OutputDevices {
   virtual ~OutputDevices() = default;
   // A printer port is not ready when it has no setting, its command is not
   // on the PATH, its device does not open for writing without blocking, or
-  // a parallel printer reports an error, no paper or not selected.
+  // a parallel printer reports an error, no paper or not selected. (A
+  // serial port, which the program never tests, answers whether it has a
+  // setting and its device opens.)
   virtual bool printerReady(const Port& port) = 0;
   // Opens a port for one job; an Error (with a file code) when it cannot.
   virtual Result<std::unique_ptr<OutputSink>> openPort(const Port& port) = 0;
-  // Creates a file, or empties an existing one, for writing (mode 0600).
+  // Creates a file (mode 0600), or empties an existing one (which keeps
+  // its mode), for writing.
   // Refused with the file code of the cause (2, 3, 5, 45 ...); a directory
   // or anything but a regular file is refused with 5.
   virtual Result<std::unique_ptr<OutputSink>> createFile(const std::string& path) = 0;

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "full_disk.h"
 #include "platform/storage/owner_secret.h"
 
 namespace tk {
@@ -314,6 +315,25 @@ TEST_F(CipherFiles, KeyFileSharesTheSaltButNotTheIdentityOfItsDataFile) {
   }
 }
 
+TEST_F(CipherFiles, ASecondConnectionFollowsTheCommitsOfTheFirst) {
+  fs::path path = dir_ / "TALLYS.DAT";
+  sqlite3* writer = openLedger(path);
+  fillTable(writer);
+  sqlite3* reader = openLedger(path);
+  int rc = 0;
+  ASSERT_EQ(query(reader, "SELECT count(*) FROM t", &rc), std::vector<std::string>{"300"});
+  for (int round = 1; round <= 3; ++round) {
+    ASSERT_EQ(exec(writer, "UPDATE t SET body = body || 'x' WHERE id % 3 = " + std::to_string(round % 3) +
+                               "; DELETE FROM t WHERE id = " + std::to_string(round)),
+              SQLITE_OK);
+    EXPECT_EQ(query(reader, "SELECT count(*) FROM t", &rc), std::vector<std::string>{std::to_string(300 - round)});
+    EXPECT_EQ(rc, SQLITE_OK) << "round " << round;
+    EXPECT_EQ(query(reader, "PRAGMA integrity_check", &rc), std::vector<std::string>{"ok"}) << "round " << round;
+  }
+  sqlite3_close(reader);
+  sqlite3_close(writer);
+}
+
 TEST_F(CipherFiles, FilesThatCouldCarryPlainRecordsAreNeverOpened) {
   // A temporary file is opened only when its pages leave the cache.
   const std::string spill =
@@ -371,9 +391,14 @@ struct CrashFile {
 sqlite3_vfs* cipherLayer = nullptr;
 int changesSeen = 0;      // writes to files and deletions of files
 int killBeforeChange = 0;  // 0: never
+std::vector<std::string> deletions;  // the files deleted, by change number
 
-void countChange() {
+void countChange(const char* deleted = nullptr) {
   if (++changesSeen == killBeforeChange) raise(SIGKILL);
+  if (deleted != nullptr) {
+    deletions.resize(static_cast<size_t>(changesSeen) + 1);
+    deletions[static_cast<size_t>(changesSeen)] = deleted;
+  }
 }
 
 sqlite3_file* innerOf(sqlite3_file* f) { return reinterpret_cast<CrashFile*>(f)->inner; }
@@ -420,7 +445,7 @@ int crashOpen(sqlite3_vfs*, const char* name, sqlite3_file* f, int flags, int* o
   return rc;
 }
 int crashDelete(sqlite3_vfs*, const char* n, int s) {
-  countChange();
+  countChange(n);
   return cipherLayer->xDelete(cipherLayer, n, s);
 }
 int crashAccess(sqlite3_vfs*, const char* n, int f, int* r) {
@@ -468,60 +493,97 @@ bool commitAcrossBothFiles(const fs::path& dir) {
   return ok;
 }
 
+// Two files as the cut commit finds them: a table in each.
+void makeBaseline(const fs::path& dir) {
+  fs::create_directories(dir);
+  sqlite3* db = openLedger(dir / "TALLYS.DAT");
+  attach(db, dir / "TALLYS.K01", "k01");
+  std::string pad = "'" + std::string(600, 'p') + "'";
+  for (const char* schema : {"main", "k01"}) {
+    ASSERT_EQ(exec(db, std::string("CREATE TABLE ") + schema +
+                           ".t(id INTEGER PRIMARY KEY, v INTEGER, pad TEXT, body TEXT)"),
+              SQLITE_OK);
+    for (int i = 0; i < kBaselineRows; ++i) {
+      exec(db, std::string("INSERT INTO ") + schema + ".t(v, pad, body) VALUES(0, " + pad +
+                   ", '" + bodyOf(i) + "')");
+    }
+  }
+  sqlite3_close(db);
+}
+
+// Runs the commit across both files in `work` in a child process killed
+// just before change `cut`.
+void commitKilledBefore(int cut, const fs::path& work) {
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    changesSeen = 0;
+    killBeforeChange = cut;
+    commitAcrossBothFiles(work);
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+}
+
+// The number of changes of the whole commit, counted in a copy of
+// `baseline`; `deletions` then names the files it deletes.
+int changesOfTheCommit(const fs::path& baseline, const fs::path& work) {
+  fs::remove_all(work);
+  fs::copy(baseline, work);
+  changesSeen = 0;
+  killBeforeChange = 0;
+  deletions.clear();
+  EXPECT_TRUE(commitAcrossBothFiles(work));
+  return changesSeen;
+}
+
+// A copy of `baseline` in `work` as a kill leaves it right before the
+// super-journal is deleted: both journals and the super-journal on the
+// disk, both files partly written.
+void killedWithTheSuperJournalOnDisk(const fs::path& baseline, const fs::path& work) {
+  const int changes = changesOfTheCommit(baseline, work);
+  int cut = 0;
+  for (int change = 1; change <= changes && cut == 0; ++change) {
+    if (static_cast<size_t>(change) < deletions.size() && deletions[change].find("-mj") != std::string::npos) {
+      cut = change;
+    }
+  }
+  ASSERT_GT(cut, 0) << "the commit deletes no super-journal";
+  fs::remove_all(work);
+  fs::copy(baseline, work);
+  commitKilledBefore(cut, work);
+  ASSERT_TRUE(anyFileNamed(work, "-mj"));
+  ASSERT_TRUE(fs::exists(work / "TALLYS.DAT-journal") && fs::exists(work / "TALLYS.K01-journal"));
+}
+
 TEST_F(CipherFiles, CommitAcrossTwoFilesCutShortAtAnyWriteRecovers) {
   registerCrashVfs();
   fs::path baseline = dir_ / "baseline";
   fs::path work = dir_ / "work";
-  fs::create_directories(baseline);
-  {
-    sqlite3* db = openLedger(baseline / "TALLYS.DAT");
-    attach(db, baseline / "TALLYS.K01", "k01");
-    std::string pad = "'" + std::string(600, 'p') + "'";
-    for (const char* schema : {"main", "k01"}) {
-      ASSERT_EQ(exec(db, std::string("CREATE TABLE ") + schema +
-                             ".t(id INTEGER PRIMARY KEY, v INTEGER, pad TEXT, body TEXT)"),
-                SQLITE_OK);
-      for (int i = 0; i < kBaselineRows; ++i) {
-        exec(db, std::string("INSERT INTO ") + schema + ".t(v, pad, body) VALUES(0, " + pad +
-                     ", '" + bodyOf(i) + "')");
-      }
-    }
-    sqlite3_close(db);
-  }
+  makeBaseline(baseline);
   auto restore = [&] {
     fs::remove_all(work);
     fs::copy(baseline, work);
   };
 
-  restore();
-  changesSeen = 0;
-  killBeforeChange = 0;
-  ASSERT_TRUE(commitAcrossBothFiles(work));
-  const int changes = changesSeen;
+  const int changes = changesOfTheCommit(baseline, work);
   ASSERT_GT(changes, 20);
 
   const std::string baselineData = readBytes(baseline / "TALLYS.DAT");
   const std::string before = std::to_string(kBaselineRows) + "|0|0";
   const std::string after = std::to_string(kBaselineRows + kAddedRows) + "|1|1";
-  int rolledBack = 0, committed = 0, hotSuperJournal = 0;
+  int rolledBack = 0, committed = 0, hotSuperJournal = 0, superJournalLeft = 0;
   for (int cut = 1; cut <= changes; ++cut) {
     SCOPED_TRACE("cut before change " + std::to_string(cut));
     restore();
-    pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      changesSeen = 0;
-      killBeforeChange = cut;
-      commitAcrossBothFiles(work);
-      _exit(0);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    commitKilledBefore(cut, work);
     // The data file already holds new pages while a super-journal names
     // both journals: only both rollbacks together restore the ledger.
-    if (anyFileNamed(work, "-mj") && readBytes(work / "TALLYS.DAT") != baselineData) {
-      ++hotSuperJournal;
+    if (anyFileNamed(work, "-mj")) {
+      ++superJournalLeft;
+      if (readBytes(work / "TALLYS.DAT") != baselineData) ++hotSuperJournal;
     }
 
     sqlite3* db = openLedger(work / "TALLYS.DAT");
@@ -537,6 +599,9 @@ TEST_F(CipherFiles, CommitAcrossTwoFilesCutShortAtAnyWriteRecovers) {
     (state[0] == before ? rolledBack : committed) += 1;
     EXPECT_EQ(query(db, "PRAGMA main.integrity_check", &rc), std::vector<std::string>{"ok"});
     EXPECT_EQ(query(db, "PRAGMA k01.integrity_check", &rc), std::vector<std::string>{"ok"});
+    // Whether a journal named it or not, a super-journal is used up once
+    // both files have been read.
+    EXPECT_FALSE(anyFileNamed(work, "-mj")) << "a super-journal outlived the recovery";
     // Both files take the next transaction, which clears what is left.
     EXPECT_EQ(exec(db, "BEGIN; UPDATE main.t SET v = v + 1; UPDATE k01.t SET v = v + 1; COMMIT"),
               SQLITE_OK);
@@ -546,6 +611,114 @@ TEST_F(CipherFiles, CommitAcrossTwoFilesCutShortAtAnyWriteRecovers) {
   EXPECT_GT(rolledBack, 0);
   EXPECT_GT(committed, 0);
   EXPECT_GT(hotSuperJournal, 0) << "no cut needed the super-journal";
+  EXPECT_GT(superJournalLeft, hotSuperJournal) << "no cut left a super-journal before the data file was written";
+}
+
+TEST_F(CipherFiles, ASuperJournalLeftByACrashNamesNoFileOrFolder) {
+  registerCrashVfs();
+  makeBaseline(dir_ / "baseline");
+  killedWithTheSuperJournalOnDisk(dir_ / "baseline", dir_ / "work");
+  // SQLite writes the journals' full path names into the super-journal, and
+  // the super-journal's into each journal.
+  const std::vector<std::string> names = {dir_.string(), "TALLYS", "journal", "-mj"};
+  for (const auto& entry : fs::directory_iterator(dir_ / "work")) {
+    const std::string file = entry.path().filename().string();
+    if (file.find("-mj") == std::string::npos && file.find("-journal") == std::string::npos) continue;
+    const std::string bytes = readBytes(entry.path());
+    for (const std::string& name : names) {
+      EXPECT_EQ(bytes.find(name), std::string::npos) << file << " shows " << name;
+    }
+  }
+}
+
+TEST_F(CipherFiles, EveryFileCreatedIsTheOwnersAloneWhateverTheUmask) {
+  registerCrashVfs();
+  struct UmaskZero {
+    mode_t saved = umask(0);
+    ~UmaskZero() { umask(saved); }
+  } umaskZero;
+  // Data and key files, both journals and the super-journal of a commit.
+  makeBaseline(dir_ / "baseline");
+  killedWithTheSuperJournalOnDisk(dir_ / "baseline", dir_ / "work");
+  // The option file, which the user has opened to others since: its journal
+  // does not follow.
+  const fs::path options = dir_ / "work" / "OVERPASS.DAT";
+  sqlite3* db = openLedger(options);
+  ASSERT_EQ(exec(db, "CREATE TABLE t(a)"), SQLITE_OK);
+  EXPECT_EQ(fs::status(options).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+  fs::permissions(options, fs::perms::group_read | fs::perms::others_read, fs::perm_options::add);
+  ASSERT_EQ(exec(db, "BEGIN; INSERT INTO t VALUES(1)"), SQLITE_OK);
+  exec(db, "PRAGMA cache_size=2");
+  ASSERT_EQ(exec(db, "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 500) "
+                     "INSERT INTO t SELECT printf('%0300d', i) FROM n"),
+            SQLITE_OK);
+  ASSERT_TRUE(fs::exists(dir_ / "work" / "OVERPASS.DAT-journal"));
+
+  int seen = 0;
+  for (const auto& entry : fs::directory_iterator(dir_ / "work")) {
+    const std::string file = entry.path().filename().string();
+    if (file == "OVERPASS.DAT") continue;
+    ++seen;
+    EXPECT_EQ(entry.status().permissions(), fs::perms::owner_read | fs::perms::owner_write) << file;
+  }
+  EXPECT_EQ(seen, 6) << "two files, three journals and a super-journal";
+  exec(db, "COMMIT");
+  sqlite3_close(db);
+}
+
+// --- A full disk -------------------------------------------------------------
+
+TEST_F(CipherFiles, AFullDiskIsReportedAsSuchAndChangesNothing) {
+  const fs::path baseline = dir_ / "baseline";
+  const fs::path work = dir_ / "work";
+  makeBaseline(baseline);
+  const std::string before = std::to_string(kBaselineRows) + "|0|0";
+  // The commit across both files, through the enciphering layer alone, on a
+  // disk with `room` bytes left: the first failure, and the room it took.
+  auto commitOnFullDisk = [&](int64_t room, int error, int64_t* used) {
+    fs::remove_all(work);
+    fs::copy(baseline, work);
+    testing::FullDisk full(room, error);
+    sqlite3* db = openLedger(work / "TALLYS.DAT");
+    attach(db, work / "TALLYS.K01", "k01");
+    const std::string added = std::to_string(kAddedRows);
+    int rc = SQLITE_OK;
+    for (const std::string& sql :
+         {std::string("BEGIN"), std::string("UPDATE main.t SET v = 1; UPDATE k01.t SET v = 1"),
+          "INSERT INTO main.t(v, pad) SELECT 1, body FROM main.t LIMIT " + added,
+          "INSERT INTO k01.t(v, pad) SELECT 1, body FROM main.t LIMIT " + added, std::string("COMMIT")}) {
+      rc = exec(db, sql);
+      if (rc != SQLITE_OK) break;
+    }
+    if (sqlite3_get_autocommit(db) == 0) exec(db, "ROLLBACK");
+    sqlite3_close(db);
+    if (used != nullptr) *used = room - full.bytesLeft();
+    return rc;
+  };
+
+  int64_t needed = 0;
+  ASSERT_EQ(commitOnFullDisk(int64_t{1} << 40, ENOSPC, &needed), SQLITE_OK);
+  ASSERT_GT(needed, 4 * kPageSize);
+  for (int error : {ENOSPC, EDQUOT}) {
+    for (int64_t room : {int64_t{0}, needed / 4, needed / 2, needed * 3 / 4, needed - 1}) {
+      SCOPED_TRACE((error == ENOSPC ? "ENOSPC, " : "EDQUOT, ") + std::to_string(room) + " of " +
+                   std::to_string(needed) + " bytes");
+      EXPECT_EQ(commitOnFullDisk(room, error, nullptr), SQLITE_FULL);
+      // The disk has room again: both files as they were, and they take
+      // the next commit.
+      sqlite3* db = openLedger(work / "TALLYS.DAT");
+      attach(db, work / "TALLYS.K01", "k01");
+      int rc = 0;
+      EXPECT_EQ(query(db, "SELECT count(*), min(v), max(v) FROM main.t UNION ALL "
+                          "SELECT count(*), min(v), max(v) FROM k01.t", &rc),
+                (std::vector<std::string>{before, before}));
+      EXPECT_EQ(query(db, "PRAGMA main.integrity_check", &rc), std::vector<std::string>{"ok"});
+      EXPECT_EQ(query(db, "PRAGMA k01.integrity_check", &rc), std::vector<std::string>{"ok"});
+      EXPECT_EQ(exec(db, "BEGIN; UPDATE main.t SET v = 2; UPDATE k01.t SET v = 2; COMMIT"), SQLITE_OK);
+      sqlite3_close(db);
+      EXPECT_FALSE(anyFileNamed(work, "-journal") || anyFileNamed(work, "-mj"));
+    }
+  }
 }
 
 // --- The owner secret ------------------------------------------------------

@@ -17,12 +17,13 @@
 #include <unordered_set>
 
 #include "platform/storage/indexed_file.h"
-#include "platform/storage/storage_system_calls.h"
 #include "storage_test_support.h"
+#include "watched_file_changes.h"
 
 namespace tk {
 namespace {
 
+using testing::observeFileChanges;
 using testing::ChildProcess;
 using testing::Image;
 using testing::ledgerDeclaration;

@@ -10,12 +10,13 @@
 #include <functional>
 
 #include "platform/storage/indexed_file.h"
-#include "platform/storage/storage_system_calls.h"
 #include "storage_test_support.h"
+#include "watched_file_changes.h"
 
 namespace tk {
 namespace {
 
+using testing::observeFileChanges;
 using testing::addImage;
 using testing::ledgerDeclaration;
 using testing::ledgerImage;

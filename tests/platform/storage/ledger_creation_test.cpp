@@ -18,12 +18,13 @@
 #include <vector>
 
 #include "platform/storage/indexed_file.h"
-#include "platform/storage/storage_system_calls.h"
 #include "storage_test_support.h"
+#include "watched_file_changes.h"
 
 namespace tk {
 namespace {
 
+using testing::observeFileChanges;
 using testing::addImage;
 using testing::ChildProcess;
 using testing::ledgerDeclaration;

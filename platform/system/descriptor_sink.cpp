@@ -1,0 +1,123 @@
+// Writing to a descriptor with a stall limit and SIGPIPE held off.
+#include "platform/system/descriptor_sink.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <ctime>
+
+#include "platform/values/file_code.h"
+
+namespace tk {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Blocks SIGPIPE for the lifetime of the guard. A SIGPIPE raised meanwhile
+// stays pending while blocked; the guard takes it back before unblocking,
+// unless one was already pending before (that one is not ours).
+class SigpipeHeld {
+ public:
+  SigpipeHeld() {
+    sigemptyset(&pipeOnly_);
+    sigaddset(&pipeOnly_, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipeOnly_, &previousMask_);
+    pendingBefore_ = pending();
+  }
+  ~SigpipeHeld() {
+    if (!pendingBefore_ && pending()) {
+      const struct timespec noWait {};
+      while (sigtimedwait(&pipeOnly_, nullptr, &noWait) < 0 && errno == EINTR) {
+      }
+    }
+    pthread_sigmask(SIG_SETMASK, &previousMask_, nullptr);
+  }
+  SigpipeHeld(const SigpipeHeld&) = delete;
+  SigpipeHeld& operator=(const SigpipeHeld&) = delete;
+
+ private:
+  static bool pending() {
+    sigset_t set;
+    sigemptyset(&set);
+    sigpending(&set);
+    return sigismember(&set, SIGPIPE) == 1;
+  }
+
+  sigset_t pipeOnly_;
+  sigset_t previousMask_;
+  bool pendingBefore_ = false;
+};
+
+Error errnoError(int error) { return fileError(fileCodeOfErrno(error)); }
+
+Error stalledError(std::chrono::milliseconds limit) {
+  const bool wholeSeconds = limit.count() % 1000 == 0;
+  const std::string span = wholeSeconds ? std::to_string(limit.count() / 1000) + " s" : std::to_string(limit.count()) + " ms";
+  return Error{codeNumber(FileCode::AccessDenied), "The device took nothing for " + span};
+}
+
+Error hungUpError() { return Error{codeNumber(FileCode::AccessDenied), "The device hung up"}; }
+
+// Milliseconds left until `deadline` for poll(), rounded up, at least 0.
+int millisecondsUntil(Clock::time_point deadline) {
+  const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+  return left > 0 ? static_cast<int>(left) : 0;
+}
+
+}  // namespace
+
+DescriptorSink::DescriptorSink(int descriptor, std::chrono::milliseconds stallLimit)
+    : descriptor_(descriptor), stallLimit_(stallLimit) {
+  const int flags = fcntl(descriptor_, F_GETFL);
+  if (flags >= 0) fcntl(descriptor_, F_SETFL, flags | O_NONBLOCK);
+}
+
+DescriptorSink::~DescriptorSink() { (void)finish(); }
+
+Status DescriptorSink::write(std::string_view bytes) {
+  if (finished_) return Error{codeNumber(FileCode::FileNotOpen), std::string(fileCodeText(FileCode::FileNotOpen))};
+  if (!failure_.ok()) return failure_;
+  failure_ = writeAll(bytes);
+  return failure_;
+}
+
+Status DescriptorSink::writeAll(std::string_view bytes) {
+  SigpipeHeld sigpipeHeld;
+  Clock::time_point deadline = Clock::now() + stallLimit_;
+  while (!bytes.empty()) {
+    const ssize_t written = ::write(descriptor_, bytes.data(), bytes.size());
+    if (written > 0) {
+      bytes.remove_prefix(static_cast<size_t>(written));
+      deadline = Clock::now() + stallLimit_;
+      continue;
+    }
+    if (written < 0 && errno == EINTR) continue;
+    if (written < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return errnoError(errno);
+    // The device takes nothing now: wait until it does, or the limit passes.
+    const int wait = millisecondsUntil(deadline);
+    if (wait == 0) return stalledError(stallLimit_);
+    struct pollfd waiting {descriptor_, POLLOUT, 0};
+    const int ready = poll(&waiting, 1, wait);
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready < 0) return errnoError(errno);
+    if (ready == 0) return stalledError(stallLimit_);
+    if ((waiting.revents & POLLOUT) == 0 && (waiting.revents & (POLLERR | POLLHUP | POLLNVAL)) != 0) {
+      return hungUpError();
+    }
+  }
+  return Status::success();
+}
+
+Status DescriptorSink::finish() {
+  if (finished_) return failure_;
+  finished_ = true;
+  const int closed = ::close(descriptor_);
+  if (closed != 0 && errno != EINTR && failure_.ok()) failure_ = errnoError(errno);
+  return failure_;
+}
+
+}  // namespace tk

@@ -1,0 +1,27 @@
+// The system's output devices with their inputs made explicit: where the
+// port settings and PATH are read, and how long a device may take nothing
+// before a write is given up. makeSystemOutputDevices() is this with the
+// process's environment and the 30-second limit; tests hand in their own.
+#pragma once
+
+#include <chrono>
+#include <memory>
+
+#include "platform/system/descriptor_sink.h"
+#include "platform/system/output_devices.h"
+#include "platform/system/port_settings.h"
+
+namespace tk {
+
+struct OutputDeviceOptions {
+  // TALLYKEEPER_LPTn, TALLYKEEPER_COMn and PATH are looked up here, at
+  // every readiness test and every opening, never cached.
+  EnvironmentLookup environment = processEnvironment();
+  // A write (or a print command's ending) waits at most this long while
+  // the device takes nothing.
+  std::chrono::milliseconds stallLimit = kDeviceStallLimit;
+};
+
+std::unique_ptr<OutputDevices> makeSystemOutputDevices(OutputDeviceOptions options);
+
+}  // namespace tk

@@ -1,0 +1,152 @@
+// Print commands as printer ports: the job reaches the command's input
+// unchanged, and a command that fails, stops reading or never ends fails
+// the job without hanging or killing the program.
+#include <signal.h>
+
+#include <chrono>
+
+#include <gtest/gtest.h>
+
+#include "output_devices_test_support.h"
+
+namespace tk {
+namespace {
+
+using testing::contentsOf;
+using testing::devicesWith;
+using testing::DeviceScratchFolder;
+using Clock = std::chrono::steady_clock;
+
+constexpr Port kLpt1{Port::Kind::Printer, 1};
+constexpr Port kLpt2{Port::Kind::Printer, 2};
+
+bool sigpipePending() {
+  sigset_t pending;
+  sigemptyset(&pending);
+  sigpending(&pending);
+  return sigismember(&pending, SIGPIPE) == 1;
+}
+
+class PrintCommand : public ::testing::Test {
+ protected:
+  // LPT2 is `command` with the scratch folder first on the PATH.
+  std::unique_ptr<OutputDevices> devicesRunning(const std::string& command) {
+    return devicesWith({{"PATH", folder.path() + ":/usr/bin:/bin"}, {"TALLYKEEPER_LPT2", "|" + command}});
+  }
+
+  DeviceScratchFolder folder;
+};
+
+TEST_F(PrintCommand, JobReachesTheCommandUnchangedWithItsArguments) {
+  folder.script("copy-job", "cat > \"$1\"; echo \"request id is $2\"; echo warning >&2");
+  auto devices = devicesRunning("copy-job " + folder.file("job") + " office");
+  ASSERT_TRUE(devices->printerReady(kLpt2));
+
+  auto sink = devices->openPort(kLpt2);
+  ASSERT_TRUE(sink.ok()) << sink.error().text;
+  const std::string header = testing::everyByteValue();
+  const std::string body(1 << 20, 'x');  // far more than a pipe holds
+  ASSERT_TRUE(sink.value()->write(header));
+  ASSERT_TRUE(sink.value()->write(body));
+  ASSERT_TRUE(sink.value()->finish());
+  EXPECT_EQ(contentsOf(folder.file("job")), header + body);
+}
+
+TEST_F(PrintCommand, EachSinkIsOneJobAndASinkOnlyDestroyedStillPrints) {
+  folder.script("append-job", "cat >> \"$1\"; echo END >> \"$1\"");
+  auto devices = devicesRunning("append-job " + folder.file("jobs"));
+  {
+    auto first = devices->openPort(kLpt2);
+    ASSERT_TRUE(first.ok());
+    ASSERT_TRUE(first.value()->write("one\r\n"));
+  }
+  auto second = devices->openPort(kLpt2);
+  ASSERT_TRUE(second.ok());
+  ASSERT_TRUE(second.value()->write("two\r\n"));
+  ASSERT_TRUE(second.value()->finish());
+  EXPECT_EQ(contentsOf(folder.file("jobs")), "one\r\nEND\ntwo\r\nEND\n");
+}
+
+TEST_F(PrintCommand, FirstPrinterUsesLpFromThePathByDefault) {
+  folder.script("lp", "cat > \"" + folder.file("queued") + "\"");
+  auto devices = devicesWith({{"PATH", folder.path()}});
+  ASSERT_TRUE(devices->printerReady(kLpt1));
+  auto sink = devices->openPort(kLpt1);
+  ASSERT_TRUE(sink.ok());
+  ASSERT_TRUE(sink.value()->write("page\r\n\x0C\x0D"));
+  ASSERT_TRUE(sink.value()->finish());
+  EXPECT_EQ(contentsOf(folder.file("queued")), "page\r\n\x0C\x0D");
+}
+
+TEST_F(PrintCommand, CommandExitingOtherThanZeroFailsTheJob) {
+  folder.script("refuse-job", "cat >/dev/null; exit 1");
+  auto devices = devicesRunning("refuse-job");
+  ASSERT_TRUE(devices->printerReady(kLpt2));  // readiness cannot know; the job's end tells
+  auto sink = devices->openPort(kLpt2);
+  ASSERT_TRUE(sink.ok());
+  EXPECT_TRUE(sink.value()->write("line\r\n"));
+  const Status finished = sink.value()->finish();
+  ASSERT_FALSE(finished);
+  EXPECT_EQ(finished.error().text, "The print command ended with status 1");
+}
+
+TEST_F(PrintCommand, CommandThatStopsReadingIsAFailedWriteNotASigpipe) {
+  folder.script("drop-job", "exit 0");
+  auto devices = devicesRunning("drop-job");
+  auto sink = devices->openPort(kLpt2);
+  ASSERT_TRUE(sink.ok());
+  const std::string body(1 << 20, 'x');
+  Status written;
+  for (int block = 0; block < 8 && written.ok(); ++block) written = sink.value()->write(body);
+  ASSERT_FALSE(written);  // EPIPE, and this process still alive
+  EXPECT_FALSE(sink.value()->write("more")) << "a failed sink takes nothing more";
+  EXPECT_FALSE(sink.value()->finish()) << "the command exited 0, but the job did not reach it";
+  EXPECT_FALSE(sigpipePending());
+}
+
+TEST_F(PrintCommand, CommandThatNeverReadsIsGivenUpAfterTheLimit) {
+  folder.script("stuck-job", "exec sleep 30");
+  auto devices = devicesRunning("stuck-job");
+  auto sink = devices->openPort(kLpt2);
+  ASSERT_TRUE(sink.ok());
+  const Clock::time_point start = Clock::now();
+  EXPECT_FALSE(sink.value()->write(std::string(1 << 20, 'x')));
+  EXPECT_FALSE(sink.value()->finish());
+  const auto elapsed = Clock::now() - start;
+  EXPECT_GE(elapsed, std::chrono::milliseconds(300));
+  EXPECT_LT(elapsed, std::chrono::seconds(10));
+}
+
+TEST_F(PrintCommand, CommandThatNeverEndsIsKilledAtFinish) {
+  folder.script("lingering-job", "cat >/dev/null; exec sleep 30");
+  auto devices = devicesRunning("lingering-job");
+  auto sink = devices->openPort(kLpt2);
+  ASSERT_TRUE(sink.ok());
+  ASSERT_TRUE(sink.value()->write("line\r\n"));
+  const Clock::time_point start = Clock::now();
+  const Status finished = sink.value()->finish();
+  ASSERT_FALSE(finished);
+  EXPECT_EQ(finished.error().text, "The print command did not end");
+  EXPECT_LT(Clock::now() - start, std::chrono::seconds(10));
+}
+
+TEST_F(PrintCommand, CommandNotOnThePathIsNotReadyAndDoesNotOpen) {
+  auto devices = devicesRunning("no-such-print-command -d office");
+  EXPECT_FALSE(devices->printerReady(kLpt2));
+  auto sink = devices->openPort(kLpt2);
+  ASSERT_FALSE(sink.ok());
+  EXPECT_EQ(sink.error().code, codeNumber(FileCode::FileNotFound));
+}
+
+TEST_F(PrintCommand, PortWithoutSettingIsNotReadyAndDoesNotOpen) {
+  auto devices = devicesWith({{"PATH", folder.path()}});  // no lp there either
+  for (const Port port : {kLpt1, kLpt2, Port{Port::Kind::Serial, 1}}) {
+    EXPECT_FALSE(devices->printerReady(port)) << port.name();
+    auto sink = devices->openPort(port);
+    ASSERT_FALSE(sink.ok()) << port.name();
+    EXPECT_EQ(sink.error().text, port.name() + " is not set up (TALLYKEEPER_" + port.name() + ")");
+  }
+}
+
+}  // namespace
+}  // namespace tk
