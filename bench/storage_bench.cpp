@@ -1,9 +1,9 @@
 // Speed and memory of the indexed-file service on enciphered ledgers of
 // 100,000 and 1,000,000 records: one committed addition (median), a full
-// read in TKK1 and in TKK2 order from a fresh file object (time and the
-// growth of peak resident memory), building both keys, deleting a record
-// with the pack that follows it (median, and peak memory), and adding
-// 1,000,000 records in one commit.
+// read in TKK1 and in TKK2 order from a fresh file object under each access
+// (time and the growth of peak resident memory), building both keys,
+// deleting a record with the pack that follows it (median, and peak memory),
+// and adding 1,000,000 records in one commit.
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
@@ -168,12 +168,13 @@ void BM_AddOneCommittedRecord(benchmark::State& state) {
 void BM_FullReadInKeyOrder(benchmark::State& state) {
   const std::string& folder = BenchLedger::folderFor(static_cast<int>(state.range(0)));
   const auto key = static_cast<TallysKey>(state.range(1));
+  const auto access = static_cast<uint8_t>(state.range(2));
   int64_t read = 0;
   double peak = 0;
   for (auto _ : state) {
     const PeakMemory memory;
     ExpenseFile tallys(folder);  // a fresh opening: nothing in memory yet
-    tallys.open(kAccessShared);
+    tallys.open(access);
     tallys.setToKeyStart(key);
     while (tallys.next() == FileCode::None) ++read;
     benchmark::DoNotOptimize(tallys.record.Amount);
@@ -251,8 +252,10 @@ void BM_AddRecordsInOneCommit(benchmark::State& state) {
 
 BENCHMARK(BM_AddOneCommittedRecord)->Arg(100000)->Arg(1000000)->Iterations(50)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FullReadInKeyOrder)
-    ->ArgsProduct({{100000, 1000000}, {1, 2}})
-    ->ArgNames({"records", "key"})
+    // Exclusive, shared (others may read and write) and a reader's access
+    // (0x40: a report while the program holds the ledger elsewhere).
+    ->ArgsProduct({{100000, 1000000}, {1, 2}, {kAccessExclusive, kAccessShared, kAccessReader}})
+    ->ArgNames({"records", "key", "access"})
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BuildKeys)->Arg(100000)->Arg(1000000)->Iterations(2)->Unit(benchmark::kMillisecond);

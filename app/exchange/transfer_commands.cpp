@@ -130,9 +130,9 @@ class ExportOutput {
 };
 
 // Opens the ledger again for a steady reading: read only with others
-// denied writing, so that the export is of one moment and the storage may
-// read the ledger in large batches. While another program writes the
-// ledger the export reads alongside it instead, a record at a time.
+// denied writing, so that the export is of one moment. While another
+// program writes the ledger the export reads alongside it instead, as fast
+// and seeing only committed records.
 FileCode reopenForSteadyReading(ExpenseFile& file) {
   constexpr uint8_t kAccessReaderDenyingWriters = 0x20;
   file.close();
