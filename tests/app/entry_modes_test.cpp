@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/storage/full_disk.h"
 #include "support/app_session.h"
 
 namespace tk::test {
@@ -414,6 +415,36 @@ TEST(DeleteRecord, DeletesARecordThatDoesNotReadBackUnchanged) {
     EXPECT_EQ(app.beeps(), c.beeps);
     EXPECT_EQ(messageLine(app.screen()), centred("RECORD DELETED AND DATA FILE PACKED"));
     EXPECT_EQ(app.inOrder(TallysKey::TKK1), std::vector{later});
+  }
+}
+
+// On a full disk an addition and a deletion are told as such, never as a
+// damaged file, and the ledger keeps what it held.
+TEST(EntryModes, AFullDiskIsToldAsSuchAndTheLedgerKeepsItsRecords) {
+  const struct {
+    const char* name;
+    const char* mode;
+    const char* keys;
+    const char* what;
+  } cases[] = {
+      {"add", menu::kAddNewRecord, "\"Food\" Tab \"Bread\" Tab \"12.50\" Enter", "The record could not be added."},
+      {"delete", menu::kDeleteRecord, "Enter Enter", "The record could not be deleted."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    AppSession app;
+    app.add({petrol()});
+    app.send(menu::kFirstStep).send(c.mode).send(c.keys).snapshot().send("Enter");
+    {
+      testing::FullDisk full;
+      ASSERT_TRUE(app.runMainWindow().ranOut);
+      EXPECT_GT(full.refusedWrites(), 0);
+    }
+    const Shot& message = app.shot(0);
+    EXPECT_EQ(message.text(11, 18, 45), centred(c.what));
+    EXPECT_EQ(message.text(12, 18, 45), centred("Code: 39 Disk Full"));
+    EXPECT_EQ(app.inOrder(TallysKey::TKK1), std::vector{petrol()});
+    EXPECT_EQ(app.inOrder(TallysKey::TKK2), std::vector{petrol()});
   }
 }
 
