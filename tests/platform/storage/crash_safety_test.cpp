@@ -23,11 +23,11 @@
 namespace tk {
 namespace {
 
-using testing::observeFileChanges;
 using testing::ChildProcess;
 using testing::Image;
 using testing::ledgerDeclaration;
 using testing::ledgerImage;
+using testing::observeFileChanges;
 using testing::Pipe;
 using testing::readInOrder;
 

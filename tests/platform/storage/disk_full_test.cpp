@@ -14,11 +14,11 @@
 namespace tk {
 namespace {
 
-using testing::observeFileChanges;
 using testing::addImage;
 using testing::Image;
 using testing::ledgerDeclaration;
 using testing::ledgerImage;
+using testing::observeFileChanges;
 using testing::readInOrder;
 using testing::Row;
 using testing::setRecord;

@@ -16,10 +16,10 @@
 namespace tk {
 namespace {
 
-using testing::observeFileChanges;
 using testing::addImage;
 using testing::ledgerDeclaration;
 using testing::ledgerImage;
+using testing::observeFileChanges;
 using testing::readInOrder;
 
 int refusedError = 0;  // what every write, rename and removal fails with; 0: none

@@ -24,11 +24,11 @@
 namespace tk {
 namespace {
 
-using testing::observeFileChanges;
 using testing::addImage;
 using testing::ChildProcess;
 using testing::ledgerDeclaration;
 using testing::ledgerImage;
+using testing::observeFileChanges;
 using testing::Pipe;
 using testing::readInOrder;
 
