@@ -273,31 +273,33 @@ FileCode IndexedFile::Implementation::writeBlocks(size_t keyIndex, const std::ve
 
 // ------------------------------------------------------ put and delete
 
-FileCode IndexedFile::Implementation::eraseFromKey(size_t keyIndex, std::span<const uint8_t> image,
-                                                   int64_t recordNumber) {
+FileCode IndexedFile::Implementation::findInKey(size_t keyIndex, std::span<const uint8_t> image,
+                                                int64_t recordNumber, KeyBlock& block, size_t& at) {
   const KeyEntries& layout = keys_[keyIndex];
   const std::string key = layout.entryKey(image, recordNumber);
-  KeyBlock block;
   if (FileCode code = readBlock(keyIndex, key, block); code != FileCode::None) return code;
-  const size_t at = block.search(layout, key);
+  at = block.search(layout, key);
   if (at == block.count(layout) || KeyEntries::recordNumberOf(block.entry(layout, at)) != recordNumber) {
     return keyDisagrees(keyIndex);
   }
-  block.eraseAt(layout, at);
+  return FileCode::None;
+}
+
+FileCode IndexedFile::Implementation::eraseFromKey(size_t keyIndex, std::span<const uint8_t> image,
+                                                   int64_t recordNumber) {
+  KeyBlock block;
+  size_t at = 0;
+  if (FileCode code = findInKey(keyIndex, image, recordNumber, block, at); code != FileCode::None) return code;
+  block.eraseAt(keys_[keyIndex], at);
   return writeBlocks(keyIndex, {block});
 }
 
 FileCode IndexedFile::Implementation::rewriteInKey(size_t keyIndex, std::span<const uint8_t> image,
                                                    int64_t recordNumber) {
-  const KeyEntries& layout = keys_[keyIndex];
-  const std::string key = layout.entryKey(image, recordNumber);
   KeyBlock block;
-  if (FileCode code = readBlock(keyIndex, key, block); code != FileCode::None) return code;
-  const size_t at = block.search(layout, key);
-  if (at == block.count(layout) || KeyEntries::recordNumberOf(block.entry(layout, at)) != recordNumber) {
-    return keyDisagrees(keyIndex);
-  }
-  std::copy(image.begin(), image.end(), block.entry(layout, at) + 8);
+  size_t at = 0;
+  if (FileCode code = findInKey(keyIndex, image, recordNumber, block, at); code != FileCode::None) return code;
+  std::copy(image.begin(), image.end(), block.entry(keys_[keyIndex], at) + 8);
   return writeBlocks(keyIndex, {block});
 }
 

@@ -140,6 +140,11 @@ class IndexedFile::Implementation {
   FileCode numberNewRecords(std::span<const uint8_t> images, std::vector<NewRecord>& records);
   FileCode enterInKey(size_t keyIndex, const std::vector<NewRecord>& records);
   FileCode mergeIntoBlock(size_t keyIndex, const std::vector<NewRecord>& sorted, size_t& from);
+  // The block of key `keyIndex` holding the entry of `recordNumber` with
+  // `image`, and the entry's index in it; the key found damaged when it has
+  // no such entry.
+  FileCode findInKey(size_t keyIndex, std::span<const uint8_t> image, int64_t recordNumber, KeyBlock& block,
+                     size_t& at);
   FileCode eraseFromKey(size_t keyIndex, std::span<const uint8_t> image, int64_t recordNumber);
   FileCode rewriteInKey(size_t keyIndex, std::span<const uint8_t> image, int64_t recordNumber);
   FileCode readBlock(size_t keyIndex, std::string_view entryKey, KeyBlock& block);
