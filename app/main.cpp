@@ -18,6 +18,7 @@
 #include "platform/terminal/curses_terminal.h"
 #include "platform/terminal/terminal_guard.h"
 #include "reports/report_command.h"
+#include "reports/report_options.h"
 
 namespace {
 
@@ -30,6 +31,7 @@ int fail(const std::string& text) {
 
 tk::MenuProcedures menuProcedures() {
   tk::MenuProcedures procedures;
+  procedures.reportOptions = [](tk::Session& session) { tk::ReportOptions(session); };
   procedures.helpTopics = [](tk::Session& session) { tk::HelpTopics(session.windows); };
   procedures.aboutWindow = [](tk::Session& session) { tk::AboutWindow(session.windows); };
   return procedures;
@@ -73,6 +75,7 @@ int main(int argc, char** argv) {
   tk::Session session(windows, expenses, options);
 
   auto closeEverything = [&] {
+    session.cleanUps.runAll();  // what an open window leaves on disk (OVERPASS)
     expenses.close();
     options.close();
     tk::forgetOwnerSecret();
