@@ -1,10 +1,14 @@
-# The two entry points for a newcomer: `make run` and `make test`.
+# The entry points for a newcomer: `make run` and `make test`.
 # Both install what is missing, build, and then start the program or run
-# the whole test suite.
+# the whole test suite. `make run` and `make install` use an optimised
+# build without sanitizers of its own (build-release); `make test` builds
+# with AddressSanitizer and UndefinedBehaviorSanitizer (build).
 JOBS ?= $(shell nproc)
 BUILD ?= build
+RELEASE ?= build-release
+PREFIX ?= /usr/local
 
-.PHONY: deps configure build run test bench clean
+.PHONY: deps configure build release run install test bench fuzz clean
 
 deps:
 	@bash scripts/install-deps
@@ -15,10 +19,20 @@ configure: deps
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
-run: configure
-	@cmake --build $(BUILD) -j $(JOBS) --target tallykeeper
+# The program users run: optimised, no sanitizers (a sanitized build cannot
+# lock the owner identifier in memory), no tests.
+release: deps
+	@cmake -S . -B $(RELEASE) -DCMAKE_BUILD_TYPE=Release -DTALLYKEEPER_SANITIZE=OFF -DTALLYKEEPER_TESTS=OFF \
+	  -DCMAKE_INSTALL_PREFIX=$(PREFIX) >/dev/null
+	@cmake --build $(RELEASE) -j $(JOBS) --target tallykeeper
+
+run: release
 	@mkdir -p ledger
-	@cd ledger && ../$(BUILD)/tallykeeper
+	@cd ledger && $(abspath $(RELEASE))/tallykeeper
+
+# Puts the program in $(PREFIX)/bin (PREFIX=/usr/local unless given).
+install: release
+	@cmake --install $(RELEASE) --prefix $(PREFIX)
 
 test: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
@@ -28,5 +42,14 @@ bench: deps
 	@cmake --build build-bench -j $(JOBS)
 	@bash scripts/run-benchmarks build-bench
 
+# The fuzz targets of tests/fuzz as libFuzzer programs, built with clang in
+# build-fuzz and run FUZZ_SECONDS each. Only this target installs clang.
+FUZZ_SECONDS ?= 60
+fuzz:
+	@bash scripts/install-deps --fuzz
+	@CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTALLYKEEPER_SANITIZE=ON -DTALLYKEEPER_TESTS=OFF -DTALLYKEEPER_FUZZ=ON >/dev/null
+	@cmake --build build-fuzz -j $(JOBS) --target fuzz_input_decoder fuzz_picture_reader
+	@bash tests/fuzz/run-fuzzers build-fuzz $(FUZZ_SECONDS)
+
 clean:
-	@rm -rf $(BUILD) build-bench
+	@rm -rf $(BUILD) $(RELEASE) build-bench build-fuzz

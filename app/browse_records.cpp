@@ -7,11 +7,11 @@
 namespace tk {
 namespace {
 
-constexpr Attr kWindowColour = 0x5F;   // white on magenta
-constexpr Attr kHeadColour = 0x5B;     // light cyan on magenta
-constexpr Attr kListColour = 0x70;     // black on light grey
-constexpr Attr kHighlight = 0x07;      // light grey on black
-constexpr Attr kShadowColour = 0x50;   // black on magenta
+constexpr Attr kWindowColour = colour(PcColour::White, PcColour::Magenta);
+constexpr Attr kHeadColour = colour(PcColour::LightCyan, PcColour::Magenta);
+constexpr Attr kListColour = colour(PcColour::Black, PcColour::LightGrey);
+constexpr Attr kHighlight = colour(PcColour::LightGrey, PcColour::Black);
+constexpr Attr kShadowColour = colour(PcColour::Black, PcColour::Magenta);
 constexpr TallysKey kByDate = TallysKey::TKK1;
 
 // The expense file seen through TKK1, one record per position.
@@ -73,11 +73,7 @@ void BrowseRecords(Session& session) {
       {2, 31, "TALLYKEEPER BROWSE", kWindowColour},
       {4, 7, "Date     Time    Catagory           Description              Amount", kHeadColour},
   };
-  layout.fills = {
-      {5, 78, 1, 1, cp437::kLowerHalfBlock, kShadowColour},
-      {6, 78, 19, 1, cp437::kFullBlock, kShadowColour},
-      {25, 5, 1, 74, cp437::kUpperHalfBlock, kShadowColour},
-  };
+  layout.shadows = {ShadowItem{5, 4, 24, 77, kShadowColour}};  // the list's shadow
   layout.fields = {FieldDeclaration::makeList({5, 4, 20, 74, &source, kListColour, kHighlight})};
 
   auto window = session.windows.open(layout);

@@ -1,6 +1,10 @@
 // Opening the ledger for a subcommand.
 #include "app/command_ledger.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
+
 #include "app/command_line.h"
 #include "app/open_data_file.h"
 #include "app/owner_identifier.h"
@@ -22,6 +26,11 @@ CommandRefusal cannotOpen(ExpenseFile& file, FileCode code) {
 
 std::optional<CommandRefusal> openLedgerForCommand(ExpenseFile& file, LedgerUse use,
                                                    const std::optional<std::string>& ownerFile) {
+  // A command that only reads asks for no identifier where there is nothing to read.
+  struct stat data {};
+  if (use == LedgerUse::Read && ::stat("TALLYS.DAT", &data) != 0 && errno == ENOENT) {
+    return refusal(kExitRefused, "No ledger in this folder");
+  }
   if (const Status started = initialiseCipherStorage(); !started) return refusal(kExitRefused, started.error().text);
   if (const Status owner = obtainOwnerIdentifier(ownerFile); !owner) return refusal(kExitRefused, owner.error().text);
 

@@ -14,18 +14,34 @@ constexpr int kChange = 2;
 constexpr int kDelete = 3;
 }  // namespace
 
-void EntryModes::setUp(int nextStep) {
+Binding bindEnteredAmount(PackedAmount& amount, MainWindowState& state) {
+  return Binding{[&amount, &state](const Picture& picture) {
+                   if (!state.AmountTooLarge.empty()) return state.AmountTooLarge;
+                   return picture.format(amount.toDouble());
+                 },
+                 [&amount, &state](const Picture& picture, std::string_view text, int) {
+                   const auto typed = PackedAmount::fromDouble(picture.readNumber(text));
+                   if (typed) {
+                     amount = typed.value();
+                     state.AmountTooLarge.clear();
+                   } else {
+                     state.AmountTooLarge = std::string(text);
+                   }
+                 }};
+}
+
+void EntryModes::setUp(FollowUpStep step) {
   ExpenseRecord& record = session_.expenses.record;
   Clock& clock = session_.clock();
-  switch (nextStep) {
-    case 1:  // "Add New Record"
+  switch (step) {
+    case FollowUpStep::SetUpAddNew:
       record.Datefld = clock.today();
       record.Timefld = clock.now();
       state_.FormFilledOn = record.Datefld;
       state_.EntryMode = kAdd;
       focus(mainform::kCategory);
       break;
-    case 2:  // "Add Existing Items"
+    case FollowUpStep::SetUpAddExisting:
       BrowseRecords(session_);
       record.Datefld = clock.today();
       record.Timefld = clock.now();
@@ -35,13 +51,13 @@ void EntryModes::setUp(int nextStep) {
       session_.windows.placePointer(13, 40);
       focus(mainform::kAmount);
       break;
-    case 3:  // "Change Record"
+    case FollowUpStep::SetUpChange:
       BrowseRecords(session_);
       state_.EntryMode = kChange;
       session_.windows.placePointer(13, 40);
       focus(mainform::kDate);
       break;
-    case 4:  // "Delete Record"
+    case FollowUpStep::SetUpDelete:
       BrowseRecords(session_);
       state_.SavedDate = Picture::of("d1").format(record.Datefld);
       state_.SavedTime = Picture::of("t4").format(record.Timefld);
@@ -68,10 +84,19 @@ bool EntryModes::fieldCompleted(int field, int key) {
     for (int each = mainform::kDate; each <= mainform::kAmount; ++each) check(each);
     if (finalCheck()) {
       state_.ReadyFlag = 'N';
-      return write();
+      if (write()) return true;
     }
+    keepFocusInForm();
   }
   return false;
+}
+
+// Enter in the amount field moved the focus on to Cancel; when nothing was
+// written the user goes on in the form, so that a second Enter does not
+// throw it away.
+void EntryModes::keepFocusInForm() {
+  const int focused = form_.focusedField();
+  if (focused < mainform::kDate || focused > mainform::kAmount) focus(mainform::kAmount);
 }
 
 void EntryModes::check(int field) {
@@ -186,10 +211,18 @@ void EntryModes::checkDescription() {
 
 void EntryModes::checkAmount() {
   ExpenseRecord& record = session_.expenses.record;
+  const bool tooLarge = !state_.AmountTooLarge.empty();
   if (state_.EntryMode == kAdd || state_.EntryMode == kChange) {
-    if (record.Amount.cents() == 0) refuse("The amount field cannot be zero", mainform::kAmount);
-  } else if (state_.EntryMode == kDelete && record.Amount.cents() != savedAmountCents()) {
+    if (tooLarge) {
+      refuse("The amount is too large", mainform::kAmount);
+    } else if (record.Amount.cents() == 0) {
+      refuse("The amount field cannot be zero", mainform::kAmount);
+    } else if (record.Amount.cents() < 0) {
+      refuse("The amount field cannot be negative", mainform::kAmount);
+    }
+  } else if (state_.EntryMode == kDelete && (tooLarge || record.Amount.cents() != savedAmountCents())) {
     refuse(nullptr, mainform::kAmount);
+    state_.AmountTooLarge.clear();
     record.Amount = PackedAmount::fromCents(savedAmountCents()).value();
   }
 }
@@ -200,10 +233,10 @@ bool EntryModes::finalCheck() {
   switch (state_.EntryMode) {
     case kAdd:
       return record.Datefld == clock.today() && record.Timefld + 6000 > clock.now() && !record.Catagory.blank() &&
-             !record.Description.blank() && record.Amount.cents() > 0;
+             !record.Description.blank() && record.Amount.cents() > 0 && state_.AmountTooLarge.empty();
     case kChange:
       return record.Datefld > 0 && record.Timefld > 0 && !record.Catagory.blank() && !record.Description.blank() &&
-             record.Amount.cents() > 0;
+             record.Amount.cents() > 0 && state_.AmountTooLarge.empty();
     case kDelete:
       return record.Datefld == savedDate() && record.Timefld == savedTime() &&
              record.Catagory == state_.SavedCategory && record.Description == state_.SavedDescription &&
@@ -218,11 +251,11 @@ bool EntryModes::write() {
   switch (state_.EntryMode) {
     case kAdd:
       if (file.add() != FileCode::None) return reportFailure("The record could not be added.");
-      state_.NextStep = 11;
+      state_.NextStep = FollowUpStep::RecordAdded;
       return true;
     case kChange:
       if (file.put() != FileCode::None) return reportFailure("The record could not be changed.");
-      state_.NextStep = 12;
+      state_.NextStep = FollowUpStep::RecordChanged;
       return true;
     case kDelete: {
       if (file.deleteRecord() != FileCode::None) return reportFailure("The record could not be deleted.");
@@ -235,10 +268,10 @@ bool EntryModes::write() {
         session_.messageText.set("The record was deleted, but the data file", "could not be packed.",
                                  quoteAsCode(packed));
         ShowMessage(session_.windows, session_.messageText);
-        state_.NextStep = 15;
+        state_.NextStep = FollowUpStep::Cancelled;
         return true;
       }
-      state_.NextStep = 13;
+      state_.NextStep = FollowUpStep::RecordDeleted;
       return true;
     }
     default:

@@ -9,12 +9,19 @@
 
 namespace tk {
 
+// The amount field's binding: the typed amount goes into `amount`; an
+// amount the record cannot hold leaves `amount` as it was, is kept in
+// state.AmountTooLarge and is shown again as typed, until the next amount
+// is taken or the form is cleared.
+Binding bindEnteredAmount(PackedAmount& amount, MainWindowState& state);
+
 class EntryModes {
  public:
   EntryModes(Session& session, MainWindowState& state, Window& form) : session_(session), state_(state), form_(form) {}
 
-  // Sets up the mode of NextStep 1 to 4 (the form has just been cleared).
-  void setUp(int nextStep);
+  // Sets up the mode of one of the four set-up steps (the form has just
+  // been cleared); any other step sets up nothing.
+  void setUp(FollowUpStep step);
 
   // A form field (2 to 6) was completed with `key`. Returns true when a
   // record was written (NextStep is then set) and the form must be cleared.
@@ -28,6 +35,7 @@ class EntryModes {
   void checkDescription();
   void checkAmount();
   bool finalCheck();
+  void keepFocusInForm();
   bool write();
   bool reportFailure(const char* what);
   void refuse(const char* message, int focus);

@@ -1,6 +1,9 @@
 // The program's entry: reads the command line and the owner identifier,
 // takes over the terminal, and runs the program from greeting to farewell.
+// Every start, subcommands included, first keeps the process from dumping core.
 // The ledger is closed and the terminal restored on every way out.
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -9,16 +12,22 @@
 #include "app/command_line.h"
 #include "app/exchange/transfer_commands.h"
 #include "app/owner_identifier.h"
+#include "app/process_protection.h"
 #include "app/session.h"
 #include "app/start_program.h"
 #include "help/about_window.h"
 #include "help/help_topics.h"
 #include "platform/storage/cipher_vfs.h"
 #include "platform/storage/owner_secret.h"
+#include "platform/system/directories.h"
+#include "platform/system/output_devices.h"
+#include "platform/system/text_files.h"
 #include "platform/terminal/curses_terminal.h"
 #include "platform/terminal/terminal_guard.h"
+#include "platform/terminal/terminal_type.h"
 #include "reports/report_command.h"
 #include "reports/report_options.h"
+#include "viewer/choose_file.h"
 
 namespace {
 
@@ -32,6 +41,7 @@ int fail(const std::string& text) {
 tk::MenuProcedures menuProcedures() {
   tk::MenuProcedures procedures;
   procedures.reportOptions = [](tk::Session& session) { tk::ReportOptions(session); };
+  procedures.chooseFile = [](tk::Session& session) { tk::ChooseFile(session); };
   procedures.helpTopics = [](tk::Session& session) { tk::HelpTopics(session.windows); };
   procedures.aboutWindow = [](tk::Session& session) { tk::AboutWindow(session.windows); };
   return procedures;
@@ -40,6 +50,10 @@ tk::MenuProcedures menuProcedures() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Before anything is read: no core file, no other program looking in.
+  if (const tk::Status protectedProcess = tk::protectProcess(); !protectedProcess) {
+    return fail(protectedProcess.error().text);
+  }
   const tk::CommandLine commandLine = tk::parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
   switch (commandLine.action) {
     case tk::CommandLine::Action::ShowHelp:
@@ -59,6 +73,11 @@ int main(int argc, char** argv) {
       break;
   }
 
+  // A terminal that cannot show the program is refused before the identifier is asked for.
+  const char* terminalType = std::getenv("TERM");
+  if (const tk::Status shown = tk::checkTerminalType(terminalType ? terminalType : "", STDOUT_FILENO); !shown) {
+    return fail(shown.error().text);
+  }
   if (const tk::Status started = tk::initialiseCipherStorage(); !started) return fail(started.error().text);
   if (const tk::Status owner = tk::obtainOwnerIdentifier(commandLine.ownerFile); !owner) {
     return fail(owner.error().text);
@@ -73,6 +92,12 @@ int main(int argc, char** argv) {
   tk::ExpenseFile expenses(".");
   tk::OptionFile options(".");
   tk::Session session(windows, expenses, options);
+  const std::unique_ptr<tk::TextFiles> textFiles = tk::makeSystemTextFiles();
+  const std::unique_ptr<tk::Directories> directories = tk::makeSystemDirectories();
+  const std::unique_ptr<tk::OutputDevices> devices = tk::makeSystemOutputDevices();
+  session.textFiles = textFiles.get();
+  session.directories = directories.get();
+  session.devices = devices.get();
 
   auto closeEverything = [&] {
     session.cleanUps.runAll();  // what an open window leaves on disk (OVERPASS)

@@ -1,7 +1,9 @@
 // The main window: its form, its menu bar, and its loop.
 #include "app/main_window.h"
 
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "app/browse_records.h"
 #include "app/entry_modes.h"
@@ -12,26 +14,21 @@
 namespace tk {
 namespace {
 
-constexpr Attr kFormColour = 0x3F;        // white on cyan
-constexpr Attr kBandColour = 0x1B;        // light cyan on blue
-constexpr Attr kTitleColour = 0x1F;       // white on blue
-constexpr Attr kBoxColour = 0x70;         // black on light grey
-constexpr Attr kShadowColour = 0x30;      // black on cyan
-constexpr Attr kDateTimeColour = 0x5B;    // light cyan on magenta
-constexpr Attr kTextFieldColour = 0x5F;   // white on magenta
-constexpr Attr kSelectedColour = 0x4E;    // yellow on red
-constexpr Attr kMessageColour = 0x6E;     // yellow on brown
-constexpr Attr kCancelColour = 0x2F;      // white on green
-constexpr Attr kStatusColour = 0x78;      // dark grey on light grey
-constexpr Attr kBlankBandColour = 0x1F;   // white on blue
+constexpr Attr kFormColour = colour(PcColour::White, PcColour::Cyan);
+constexpr Attr kBandColour = colour(PcColour::LightCyan, PcColour::Blue);
+constexpr Attr kTitleColour = colour(PcColour::White, PcColour::Blue);
+constexpr Attr kBoxColour = colour(PcColour::Black, PcColour::LightGrey);
+constexpr Attr kShadowColour = colour(PcColour::Black, PcColour::Cyan);
+constexpr Attr kDateTimeColour = colour(PcColour::LightCyan, PcColour::Magenta);
+constexpr Attr kTextFieldColour = colour(PcColour::White, PcColour::Magenta);
+constexpr Attr kSelectedColour = colour(PcColour::Yellow, PcColour::Red);
+constexpr Attr kMessageColour = colour(PcColour::Yellow, PcColour::Brown);
+constexpr Attr kCancelColour = colour(PcColour::White, PcColour::Green);
+constexpr Attr kStatusColour = colour(PcColour::DarkGrey, PcColour::LightGrey);
+constexpr Attr kBlankBandColour = colour(PcColour::White, PcColour::Blue);
 
 // The title line, 46 characters, beginning with "TALLYKEEPER".
 constexpr const char* kTitle = "TALLYKEEPER - Expense Ledger Entry and Reports";
-
-std::string line(uint8_t left, uint8_t middle, int count, uint8_t right) {
-  return std::string(1, static_cast<char>(left)) + std::string(static_cast<size_t>(count), static_cast<char>(middle)) +
-         std::string(1, static_cast<char>(right));
-}
 
 WindowLayout mainFormLayout(Session& session, MainWindowState& state) {
   ExpenseRecord& record = session.expenses.record;
@@ -41,25 +38,15 @@ WindowLayout mainFormLayout(Session& session, MainWindowState& state) {
       {1, 1, 1, 17, ' ', kBandColour},
       {1, 64, 1, 17, ' ', kBandColour},
       {7, 10, 11, 62, ' ', kBoxColour},  // the box interior
-      {7, 9, 5, 1, cp437::kBoxVertical, kBoxColour},
-      {7, 72, 5, 1, cp437::kBoxVertical, kBoxColour},
-      {13, 9, 1, 1, cp437::kBoxVertical, kBoxColour},
-      {13, 72, 1, 1, cp437::kBoxVertical, kBoxColour},
-      {15, 9, 3, 1, cp437::kBoxVertical, kBoxColour},
-      {15, 72, 3, 1, cp437::kBoxVertical, kBoxColour},
-      {6, 73, 1, 1, cp437::kLowerHalfBlock, kShadowColour},
-      {7, 73, 12, 1, cp437::kFullBlock, kShadowColour},
-      {19, 10, 1, 64, cp437::kUpperHalfBlock, kShadowColour},
       {13, 17, 1, 47, ' ', kMessageColour},
       {24, 1, 1, 80, ' ', kStatusColour},
       {25, 1, 1, 80, ' ', kBlankBandColour},
   };
+  // The entry box with the message band between its two dividers.
+  layout.boxes = {BoxItem{6, 9, 18, 72, kBoxColour, {12, 14}}};
+  layout.shadows = {ShadowItem{6, 9, 18, 72, kShadowColour}};
   layout.texts = {
       {1, 18, kTitle, kTitleColour},
-      {6, 9, line(cp437::kBoxTopLeft, cp437::kBoxHorizontal, 62, cp437::kBoxTopRight), kBoxColour},
-      {12, 9, line(cp437::kBoxTeeLeft, cp437::kBoxHorizontal, 62, cp437::kBoxTeeRight), kBoxColour},
-      {14, 9, line(cp437::kBoxTeeLeft, cp437::kBoxHorizontal, 62, cp437::kBoxTeeRight), kBoxColour},
-      {18, 9, line(cp437::kBoxBottomLeft, cp437::kBoxHorizontal, 62, cp437::kBoxBottomRight), kBoxColour},
       {7, 14, "Entry      Entry", kBoxColour},
       {8, 15, "Date       Time", kBoxColour},
       {10, 14, "Category              Description               Amount", kBoxColour},
@@ -91,18 +78,50 @@ WindowLayout mainFormLayout(Session& session, MainWindowState& state) {
   return layout;
 }
 
-void run(const std::function<void(Session&)>& procedure, Session& session) {
-  if (procedure) procedure(session);
+// The form as declared, its amount field bound so that an amount too large
+// for the record reaches the amount check instead of being dropped.
+WindowLayout entryFormLayout(Session& session, MainWindowState& state) {
+  WindowLayout layout = mainFormLayout(session, state);
+  layout.fields[mainform::kAmount - 1].entry.binding = bindEnteredAmount(session.expenses.record.Amount, state);
+  return layout;
+}
+
+// One entry of the menu: what choosing it does. An entry that needs records
+// passes the record-count guard first; the procedure (if any) runs; then the
+// form is cleared and the loop carries out the follow-up step.
+struct MenuAction {
+  int item;  // the menu item's number (mainmenu)
+  bool needsRecords;
+  std::function<void(Session&)> procedure;
+  FollowUpStep next;
+};
+
+std::vector<MenuAction> menuActions(const MenuProcedures& procedures) {
+  using namespace mainmenu;
+  using Step = FollowUpStep;
+  return {
+      {kAddNewRecord, false, OpenDataFile, Step::SetUpAddNew},
+      {kAddExistingItems, true, nullptr, Step::SetUpAddExisting},
+      {kChangeRecord, true, nullptr, Step::SetUpChange},
+      {kDeleteRecord, true, nullptr, Step::SetUpDelete},
+      {kBrowseRecord, true, BrowseRecords, Step::BrowseReturned},
+      {kDateRangeOptionScreen, true, procedures.reportOptions, Step::ReportOptionsReturned},
+      {kSummaryByDescription, true, procedures.summaryByDescription, Step::SummaryByDescriptionReturned},
+      {kSummaryByCategory, true, procedures.summaryByCategory, Step::SummaryByCategoryReturned},
+      {kViewer, false, procedures.chooseFile, Step::ChooseFileReturned},
+      {kTallykeeperHelp, false, procedures.helpTopics, Step::HelpReturned},
+      {kAbout, false, procedures.aboutWindow, Step::AboutReturned},
+  };
 }
 
 class MainLoop {
  public:
   MainLoop(Session& session, const MenuProcedures& procedures)
-      : session_(session), procedures_(procedures), window_(session.windows.open(mainFormLayout(session, state_))),
-        entry_(session, state_, *window_) {}
+      : session_(session), actions_(menuActions(procedures)),
+        window_(session.windows.open(entryFormLayout(session, state_))), entry_(session, state_, *window_) {}
 
   void runUntilExit() {
-    state_.NextStep = 0;
+    state_.NextStep = FollowUpStep::Welcome;
     clearForm();
     while (true) {
       waitOnce();
@@ -121,6 +140,7 @@ class MainLoop {
     record.Catagory.clear();
     record.Description.clear();
     record.Amount = PackedAmount();
+    state_.AmountTooLarge.clear();
     state_.StatusDate.clear();
     state_.StatusTime.clear();
     state_.MessageLine.clear();
@@ -137,43 +157,51 @@ class MainLoop {
   }
 
   void carryOutNextStep() {
+    using Step = FollowUpStep;
     switch (state_.NextStep) {
-      case 0:
+      case Step::Welcome:
         state_.MessageLine = "Welcome to Tallykeeper!";
         window_->redisplay(mainform::kMessage);
         (void)window_->accept();  // the first step's result is not acted on
-        break;
-      case 1:
-      case 2:
-      case 3:
-      case 4:
+        return;
+      case Step::SetUpAddNew:
+      case Step::SetUpAddExisting:
+      case Step::SetUpChange:
+      case Step::SetUpDelete:
         entry_.setUp(state_.NextStep);
+        return;
+      case Step::ReportOptionsReturned:
+      case Step::SummaryByDescriptionReturned:
+      case Step::SummaryByCategoryReturned:
+        backFromReport();
         break;
-      case 6:
-      case 14:
-        if (state_.NextStep == 6) session_.windows.setRows(25);
+      case Step::HelpReturned:
         session_.windows.placePointer(13, 40);
         window_->redisplayAll();  // the menu bar again
-        window_->select(mainform::kCancel);
         break;
-      case 7:
-      case 8:
-        session_.windows.setRows(25);
-        session_.windows.placePointer(13, 40);
-        window_->select(mainform::kCancel);
+      case Step::RecordAdded:
+        state_.MessageLine = "Record added to data file";
         break;
-      case 11:
-      case 12:
-      case 13:
-        state_.MessageLine = state_.NextStep == 11   ? "Record added to data file"
-                             : state_.NextStep == 12 ? "Record modified"
-                                                     : "RECORD DELETED AND DATA FILE PACKED";
-        window_->select(mainform::kCancel);
+      case Step::RecordChanged:
+        state_.MessageLine = "Record modified";
         break;
-      default:  // 5, 9, 10, 15
-        window_->select(mainform::kCancel);
+      case Step::RecordDeleted:
+        state_.MessageLine = "RECORD DELETED AND DATA FILE PACKED";
+        break;
+      case Step::BrowseReturned:
+      case Step::ChooseFileReturned:
+      case Step::AboutReturned:
+      case Step::Cancelled:
         break;
     }
+    window_->select(mainform::kCancel);
+  }
+
+  // A report may have shown its output in 50 lines.
+  void backFromReport() {
+    session_.windows.setRows(25);
+    session_.windows.placePointer(13, 40);
+    if (state_.NextStep == FollowUpStep::ReportOptionsReturned) window_->redisplayAll();  // the menu bar again
   }
 
   // One pass of waiting for the user.
@@ -204,93 +232,31 @@ class MainLoop {
   }
 
   void act(int completed, int key) {
-    using namespace mainmenu;
-    switch (completed) {
-      case mainform::kCancel:
-        state_.NextStep = 15;
-        clearForm();
-        return;
-      case mainform::kDate:
-      case mainform::kTime:
-      case mainform::kCategory:
-      case mainform::kDescription:
-      case mainform::kAmount:
-        if (entry_.fieldCompleted(completed, key)) clearForm();
-        return;
-      case kAddNewRecord:
-        OpenDataFile(session_);
-        state_.NextStep = 1;
-        clearForm();
-        return;
-      case kAddExistingItems:
-      case kChangeRecord:
-      case kDeleteRecord:
-      case kBrowseRecord:
-      case kDateRangeOptionScreen:
-      case kSummaryByDescription:
-      case kSummaryByCategory:
-        if (!fileHoldsRecords()) return;
-        guardedAction(completed);
-        clearForm();
-        return;
-      case kViewer:
-        run(procedures_.chooseFile, session_);
-        state_.NextStep = 9;
-        clearForm();
-        return;
-      case kTallykeeperHelp:
-        run(procedures_.helpTopics, session_);
-        state_.NextStep = 14;
-        clearForm();
-        return;
-      case kAbout:
-        run(procedures_.aboutWindow, session_);
-        state_.NextStep = 10;
-        clearForm();
-        return;
-      case kExit:
-        exitChosen_ = true;
-        return;
-      default:
-        return;
+    if (completed == mainform::kCancel) {
+      state_.NextStep = FollowUpStep::Cancelled;
+      clearForm();
+      return;
     }
-  }
-
-  void guardedAction(int entry) {
-    using namespace mainmenu;
-    switch (entry) {
-      case kAddExistingItems:
-        state_.NextStep = 2;
-        break;
-      case kChangeRecord:
-        state_.NextStep = 3;
-        break;
-      case kDeleteRecord:
-        state_.NextStep = 4;
-        break;
-      case kBrowseRecord:
-        BrowseRecords(session_);
-        state_.NextStep = 5;
-        break;
-      case kDateRangeOptionScreen:
-        run(procedures_.reportOptions, session_);
-        state_.NextStep = 6;
-        break;
-      case kSummaryByDescription:
-        run(procedures_.summaryByDescription, session_);
-        state_.NextStep = 7;
-        break;
-      case kSummaryByCategory:
-        run(procedures_.summaryByCategory, session_);
-        state_.NextStep = 8;
-        break;
-      default:
-        break;
+    if (completed >= mainform::kDate && completed <= mainform::kAmount) {
+      if (entry_.fieldCompleted(completed, key)) clearForm();
+      return;
+    }
+    if (completed == mainmenu::kExit) {
+      exitChosen_ = true;
+      return;
+    }
+    for (const MenuAction& action : actions_) {
+      if (action.item != completed) continue;
+      if (action.needsRecords && !fileHoldsRecords()) return;
+      if (action.procedure) action.procedure(session_);
+      state_.NextStep = action.next;
+      clearForm();
+      return;
     }
   }
 
   Session& session_;
-  const MenuProcedures& procedures_;
+  const std::vector<MenuAction> actions_;
   MainWindowState state_;
   std::unique_ptr<Window> window_;
   EntryModes entry_;

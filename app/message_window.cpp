@@ -6,13 +6,11 @@
 namespace tk {
 namespace {
 
-constexpr Attr kWindowColour = 0x70;  // black on light grey
-constexpr Attr kBorderColour = 0x74;  // red on light grey
-constexpr Attr kTitleColour = 0x7E;   // yellow on light grey
-constexpr Attr kButtonColour = 0x4E;  // yellow on red
+constexpr Attr kWindowColour = colour(PcColour::Black, PcColour::LightGrey);
+constexpr Attr kBorderColour = colour(PcColour::Red, PcColour::LightGrey);
+constexpr Attr kTitleColour = colour(PcColour::Yellow, PcColour::LightGrey);
+constexpr Attr kButtonColour = colour(PcColour::Yellow, PcColour::Red);
 constexpr int kOkButton = 4;
-
-std::string repeated(uint8_t ch, int count) { return std::string(static_cast<size_t>(count), static_cast<char>(ch)); }
 
 EntryFieldDeclaration messageLine(int row, FixedText<MessageText::kWidth>& line) {
   return EntryFieldDeclaration{row, 5, "s45", bindText(line), kWindowColour, kWindowColour, true};
@@ -26,16 +24,10 @@ WindowLayout messageWindowLayout(MessageText& message) {
   layout.width = 54;
   layout.centred = true;
   layout.baseColour = kWindowColour;
-  const std::string full(1, static_cast<char>(cp437::kFullBlock));
-  layout.texts = {
-      {1, 1, full + repeated(cp437::kUpperHalfBlock, 53), kBorderColour},
-      {10, 1, full + repeated(cp437::kLowerHalfBlock, 53), kBorderColour},
-      {2, 24, "WARNING", kTitleColour},
-  };
-  layout.fills = {
-      {2, 1, 8, 1, cp437::kFullBlock, kBorderColour},
-      {2, 54, 8, 1, cp437::kFullBlock, kBorderColour},
-  };
+  // Full blocks on the left corners only: the top and bottom rows run on
+  // to the right edge in half blocks.
+  layout.blockFrames = {BlockFrameItem{1, 1, 10, 54, kBorderColour, true}};
+  layout.texts = {{2, 24, "WARNING", kTitleColour}};
   layout.fields = {
       FieldDeclaration::makeDisplay(messageLine(4, message.line1)),
       FieldDeclaration::makeDisplay(messageLine(5, message.line2)),

@@ -6,13 +6,26 @@
 #include "app/message_window.h"
 
 namespace tk {
+namespace {
+
+// The codes with which a rebuild fails because another program has the
+// file open; any other code is the real cause and is shown as it is.
+bool heldByOthers(FileCode code) {
+  return code == FileCode::ExclusiveAccessRequired || code == FileCode::SharingViolation;
+}
+
+}  // namespace
+
 FileErrorReport lastFileError(ExpenseFile& file) {
-  return FileErrorReport{codeNumber(file.errorCode()), std::string(file.errorText()), file.failedFileName()};
+  return FileErrorReport{file.errorCode(), file.failedFileName()};
 }
 
 void OpenDataFile(Session& session) {
   ExpenseFile& file = session.expenses;
   MessageText& message = session.messageText;
+  // Every message names the expense file by its label, which stands for the
+  // data file and its key files alike, whether the file is open or not.
+  const std::string name = tallysDeclaration().label;
 
   FileCode code = file.open(kAccessShared);
   if (code == FileCode::None || code == FileCode::FileAlreadyOpen) return;
@@ -24,14 +37,14 @@ void OpenDataFile(Session& session) {
   }
 
   if (code == FileCode::KeyFileMustBeRebuilt) {
-    message.line1 = file.name() + " Key file is invalid";
+    message.line1 = name + " Key file is invalid";
     message.line3 = "Press OK to rebuild keyfile";
     ShowMessage(session.windows, message);
     const FileCode exclusive = file.open(kAccessExclusive);
     if (exclusive == FileCode::None || exclusive == FileCode::KeyFileMustBeRebuilt) file.buildKeys();
-    if (file.errorCode() != FileCode::None) {
-      message.line1 = file.name() + " The file cannot be repaired";
-      message.line2 = "while other stations are using it";
+    if (const FileCode rebuilt = file.errorCode(); rebuilt != FileCode::None) {
+      message.line1 = name + " The file cannot be repaired";
+      message.line2 = heldByOthers(rebuilt) ? "while other stations are using it" : quoteAsCode(rebuilt);
       message.line3 = "Press OK to return to DOS";
       ShowMessage(session.windows, message);
       EndProgram(session, kExitKeysCannotBeRebuilt);
@@ -42,14 +55,14 @@ void OpenDataFile(Session& session) {
   }
 
   if (code == FileCode::InvalidRecordDeclaration) {
-    message.line1 = "Error accessing: " + file.name();
+    message.line1 = "Error accessing: " + name;
     message.line2 = quoteAsCode(code);
     message.line3 = "Press OK to return to DOS";
     ShowMessage(session.windows, message);
     EndProgram(session, kExitInvalidDeclaration);
   }
 
-  ShowFileError(session.windows, lastFileError(file), file.name() + " File could not be opened");
+  ShowFileError(session.windows, lastFileError(file), name + " File could not be opened");
   EndProgram(session, 0);
 }
 

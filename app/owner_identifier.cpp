@@ -3,14 +3,18 @@
 #include "app/owner_identifier.h"
 
 #include <fcntl.h>
+#include <signal.h>
+#include <string.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
+#include <iterator>
 #include <string_view>
 
+#include "app/ledger_files.h"
 #include "platform/storage/owner_secret.h"
 
 namespace tk {
@@ -20,105 +24,244 @@ namespace {
 // long (and refused) rather than cut at the buffer's end.
 constexpr size_t kLineCapacity = 256;
 
-enum class LineRead { Line, Nothing, Failed };
+constexpr const char* kNoGuardedMemory = "No guarded memory is left for the owner identifier.";
 
-// Reads one line (without its end, and without a carriage return before
-// it) from `fd` into `line`. Sets `overflow` when the line did not fit.
-LineRead readLine(int fd, SecretBuffer& line, bool& overflow) {
-  overflow = false;
-  bool any = false;
-  for (;;) {
-    char c = 0;
-    ssize_t n = ::read(fd, &c, 1);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return LineRead::Failed;
-    if (n == 0) break;
-    any = true;
-    if (c == '\n') break;
-    if (!line.append(c)) overflow = true;
+// ---- Rules for every source --------------------------------------------------
+
+bool holdsControlCharacter(std::string_view identifier) {
+  for (const char c : identifier) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F) return true;
   }
-  if (!overflow && line.size() > 0 && line.view().back() == '\r') line.removeLast();
-  return any ? LineRead::Line : LineRead::Nothing;
+  return false;
 }
 
-Status installFrom(const SecretBuffer& line, bool overflow) {
+// `overflow`: the value did not fit the buffer that holds it.
+Status install(const SecretBuffer& identifier, bool overflow) {
+  if (holdsControlCharacter(identifier.view())) return Error{0, kOwnerIdentifierControlCharacter};
   if (overflow) return Error{0, kOwnerIdentifierTooLong};
-  return installOwnerSecret(line.view());
+  return installOwnerSecret(identifier.view());
 }
+
+// ---- The environment ------------------------------------------------------------
+
+// Copies the variable's value into `value` and wipes every copy of it where
+// it stands, the process's initial environment included, then removes the
+// variable. Returns false when it is not set.
+bool takeFromEnvironment(SecretBuffer& value, bool& overflow) {
+  const std::string_view name = kOwnerEnvironmentVariable;
+  bool found = false;
+  for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
+    const std::string_view text(*entry);
+    if (text.size() <= name.size() || text.substr(0, name.size()) != name || text[name.size()] != '=') continue;
+    char* bytes = *entry + name.size() + 1;
+    const size_t length = ::strlen(bytes);
+    if (!found) {
+      for (size_t i = 0; i < length; ++i) {
+        if (!value.append(bytes[i])) overflow = true;
+      }
+      found = true;
+    }
+    ::explicit_bzero(bytes, length);
+  }
+  ::unsetenv(kOwnerEnvironmentVariable);
+  return found;
+}
+
+// ---- The owner file -------------------------------------------------------------
 
 Error unreadable(const std::string& path, int error) {
-  return Error{0, "The owner file " + path + " cannot be read: " + std::strerror(error) + "."};
+  return Error{0, "The owner file " + path + " cannot be read: " + ::strerror(error) + "."};
 }
 
+// The first line of a regular file, read without waiting: a FIFO or a
+// device is refused before a byte is read, and no more than
+// kOwnerFileReadLimit bytes are read in any case.
 Status fromOwnerFile(const std::string& path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) return unreadable(path, errno);
-  SecretBuffer line(kLineCapacity);
+  struct stat status {};
+  if (::fstat(fd, &status) != 0) {
+    const int error = errno;
+    ::close(fd);
+    return unreadable(path, error);
+  }
+  if (!S_ISREG(status.st_mode)) {
+    ::close(fd);
+    return Error{0, "The owner file " + path + " is not a regular file. Give a file that holds the identifier "
+                                               "on its first line."};
+  }
+  SecretBuffer line(kOwnerFileReadLimit);
   if (!line.ok()) {
     ::close(fd);
-    return Error{0, "No guarded memory is left for the owner identifier."};
+    return Error{0, kNoGuardedMemory};
   }
   bool overflow = false;
-  LineRead read = readLine(fd, line, overflow);
-  int error = errno;
+  bool ended = false;  // by a line feed or the end of the file
+  for (size_t read = 0; read < kOwnerFileReadLimit && !ended;) {
+    char c = 0;
+    const ssize_t n = ::read(fd, &c, 1);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      const int error = errno;
+      ::close(fd);
+      return unreadable(path, error);
+    }
+    if (n == 0 || c == '\n') {
+      ended = true;
+      break;
+    }
+    ++read;
+    line.append(c);
+  }
   ::close(fd);
-  if (read == LineRead::Failed) return unreadable(path, error);
-  return installFrom(line, overflow);  // an empty file gives an empty identifier
+  if (!ended) overflow = true;  // a first line of kOwnerFileReadLimit bytes or more
+  if (!overflow && line.size() > 0 && line.view().back() == '\r') line.removeLast();
+  return install(line, overflow);  // an empty file gives an empty identifier
 }
 
-Status fromEnvironment(const char* value) {
-  Status installed = installOwnerSecret(value);
-  ::unsetenv(kOwnerEnvironmentVariable);
-  return installed;
+// ---- The question at the terminal ------------------------------------------------
+
+// While the question runs, a signal that ends the program (Ctrl+C, Ctrl+\,
+// a hangup, SIGTERM) first puts the terminal's modes back; then it ends the
+// program as it would have.
+constexpr int kEndingSignals[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP};
+constexpr size_t kEndingSignalCount = std::size(kEndingSignals);
+int gQuietInput = -1;
+termios gSpeakingModes{};
+struct sigaction gPreviousActions[kEndingSignalCount];
+bool gCaught[kEndingSignalCount] = {};
+
+void restoreModesAndEnd(int signal) {
+  ::tcsetattr(gQuietInput, TCSANOW, &gSpeakingModes);
+  for (size_t i = 0; i < kEndingSignalCount; ++i) {
+    if (kEndingSignals[i] == signal) ::sigaction(signal, &gPreviousActions[i], nullptr);
+  }
+  ::raise(signal);  // delivered as the handler returns, under the previous action
 }
+
+// Echo off (the end of the line still shows) for as long as it lives.
+class QuietTerminal {
+ public:
+  explicit QuietTerminal(int input) {
+    if (::tcgetattr(input, &gSpeakingModes) != 0) return;
+    quiet_ = true;
+    gQuietInput = input;
+    struct sigaction action {};
+    action.sa_handler = restoreModesAndEnd;
+    sigemptyset(&action.sa_mask);
+    for (const int signal : kEndingSignals) sigaddset(&action.sa_mask, signal);
+    for (size_t i = 0; i < kEndingSignalCount; ++i) {
+      ::sigaction(kEndingSignals[i], nullptr, &gPreviousActions[i]);
+      gCaught[i] = gPreviousActions[i].sa_handler != SIG_IGN;  // an ignored signal stays ignored
+      if (gCaught[i]) ::sigaction(kEndingSignals[i], &action, nullptr);
+    }
+    termios quiet = gSpeakingModes;
+    quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+    quiet.c_lflag |= ECHONL;
+    ::tcsetattr(input, TCSANOW, &quiet);
+  }
+  ~QuietTerminal() {
+    if (!quiet_) return;
+    ::tcsetattr(gQuietInput, TCSANOW, &gSpeakingModes);
+    for (size_t i = 0; i < kEndingSignalCount; ++i) {
+      if (gCaught[i]) ::sigaction(kEndingSignals[i], &gPreviousActions[i], nullptr);
+    }
+  }
+  QuietTerminal(const QuietTerminal&) = delete;
+  QuietTerminal& operator=(const QuietTerminal&) = delete;
+
+ private:
+  bool quiet_ = false;
+};
 
 void writeAll(int fd, std::string_view text) {
   while (!text.empty()) {
-    ssize_t n = ::write(fd, text.data(), text.size());
+    const ssize_t n = ::write(fd, text.data(), text.size());
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return;
     text.remove_prefix(static_cast<size_t>(n));
   }
 }
 
-Status fromTerminal(int input, int output) {
-  SecretBuffer line(kLineCapacity);
-  if (!line.ok()) return Error{0, "No guarded memory is left for the owner identifier."};
-  termios saved{};
-  bool restore = ::tcgetattr(input, &saved) == 0;
-  if (restore) {
-    termios quiet = saved;
-    quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
-    quiet.c_lflag |= ECHONL;  // the end of the line still shows
-    ::tcsetattr(input, TCSANOW, &quiet);
+// Asks once: the prompt, then one line without echo into `answer` (without
+// its end, and without a carriage return before it). Sets `overflow` when
+// the line did not fit.
+Status ask(int input, int output, std::string_view prompt, SecretBuffer& answer, bool& overflow) {
+  QuietTerminal quiet(input);
+  writeAll(output, prompt);
+  bool any = false;
+  for (;;) {
+    char c = 0;
+    const ssize_t n = ::read(input, &c, 1);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return Error{0, "The owner identifier could not be read from the terminal."};
+    if (n == 0) break;
+    any = true;
+    if (c == '\n') break;
+    if (!answer.append(c)) overflow = true;
   }
-  writeAll(output, kOwnerPrompt);
+  if (!any) return Error{0, "No owner identifier was given."};
+  if (!overflow && answer.size() > 0 && answer.view().back() == '\r') answer.removeLast();
+  return Status{};
+}
+
+std::string_view withoutTrailingBlanks(std::string_view text) {
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  return text;
+}
+
+bool holdsNoLedger(const std::string& folder) {
+  struct stat status {};
+  const std::string dataFile = folder + "/" + dataFileName(tallysDeclaration().label);
+  return ::stat(dataFile.c_str(), &status) != 0 && errno == ENOENT;
+}
+
+Status fromTerminal(int input, int output, const std::string& ledgerFolder) {
+  SecretBuffer first(kLineCapacity);
+  SecretBuffer second(kLineCapacity);
+  if (!first.ok() || !second.ok()) return Error{0, kNoGuardedMemory};
+  writeAll(output, std::string(kOwnerExplanation) + "\n");
   bool overflow = false;
-  LineRead read = readLine(input, line, overflow);
-  if (restore) ::tcsetattr(input, TCSANOW, &saved);
-  if (read != LineRead::Line) return Error{0, "No owner identifier was given."};
-  return installFrom(line, overflow);
+  if (Status asked = ask(input, output, kOwnerPrompt, first, overflow); !asked) return asked;
+  if (holdsControlCharacter(first.view())) return Error{0, kOwnerIdentifierControlCharacter};
+  if (overflow) return Error{0, kOwnerIdentifierTooLong};
+  // A new ledger is enciphered under what is typed now, for good: a typing
+  // error would lock the owner out of it.
+  if (holdsNoLedger(ledgerFolder)) {
+    bool secondOverflow = false;
+    if (Status asked = ask(input, output, kOwnerConfirmPrompt, second, secondOverflow); !asked) return asked;
+    if (secondOverflow || withoutTrailingBlanks(first.view()) != withoutTrailingBlanks(second.view())) {
+      return Error{0, kOwnerIdentifiersDiffer};
+    }
+  }
+  return install(first, false);
 }
 
 }  // namespace
 
-Status obtainOwnerIdentifier(const std::optional<std::string>& ownerFile, int terminalInput,
-                             int terminalOutput) {
-  if (ownerFile) {
-    ::unsetenv(kOwnerEnvironmentVariable);  // not wanted, and not to be inherited
-    return fromOwnerFile(*ownerFile);
+Status obtainOwnerIdentifier(const std::optional<std::string>& ownerFile, int terminalInput, int terminalOutput,
+                             const std::string& ledgerFolder) {
+  // Taken out of the environment whichever source wins: not wanted, not to
+  // be read in /proc, and not to be inherited.
+  SecretBuffer fromEnvironment(kLineCapacity);
+  bool environmentOverflow = false;
+  const bool inEnvironment = takeFromEnvironment(fromEnvironment, environmentOverflow);
+  if (ownerFile) return fromOwnerFile(*ownerFile);
+  if (inEnvironment) {
+    if (!fromEnvironment.ok()) return Error{0, kNoGuardedMemory};
+    return install(fromEnvironment, environmentOverflow);
   }
-  if (const char* value = std::getenv(kOwnerEnvironmentVariable)) return fromEnvironment(value);
-  if (::isatty(terminalInput)) return fromTerminal(terminalInput, terminalOutput);
+  if (::isatty(terminalInput)) return fromTerminal(terminalInput, terminalOutput, ledgerFolder);
   return Error{0, std::string("No owner identifier: set ") + kOwnerEnvironmentVariable +
                       ", give --owner-file FILE, or start the program at a terminal."};
 }
 
 Status obtainOwnerIdentifier(const std::optional<std::string>& ownerFile) {
   // The question goes where the user sees it: standard error, unless only
-  // standard output is the terminal.
+  // standard output is the terminal. The ledger is the current folder's.
   int output = !::isatty(STDERR_FILENO) && ::isatty(STDOUT_FILENO) ? STDOUT_FILENO : STDERR_FILENO;
-  return obtainOwnerIdentifier(ownerFile, STDIN_FILENO, output);
+  return obtainOwnerIdentifier(ownerFile, STDIN_FILENO, output, ".");
 }
 
 }  // namespace tk

@@ -4,7 +4,9 @@
 // standard input is a terminal, a question asked before the screen starts,
 // answered without echo. The value found is installed as the owner secret
 // (platform/storage/owner_secret.h): padded with blanks to 7 characters,
-// refused when longer (never cut) or empty. It is never shown or written.
+// refused when longer (never cut), empty, or holding a line break or any
+// other control character, whatever its source. It is never shown or
+// written.
 #pragma once
 
 #include <optional>
@@ -16,16 +18,34 @@ namespace tk {
 
 inline constexpr const char* kOwnerEnvironmentVariable = "TALLYKEEPER_OWNER";
 inline constexpr const char* kOwnerPrompt = "Owner identifier: ";
+inline constexpr const char* kOwnerConfirmPrompt = "Owner identifier once more (new ledger): ";
+// Shown once before the first question, within 80 columns: what the
+// identifier is for, its length, and that a lost one cannot be recovered.
+inline constexpr const char* kOwnerExplanation =
+    "The identifier enciphers this folder's ledger: 1 to 7 characters; no recovery.";
+// An owner file is read up to this many bytes: its first line must end
+// within them (an identifier is at most 7 characters).
+inline constexpr size_t kOwnerFileReadLimit = 256;
 
-// Finds the identifier and installs it. The environment variable is removed
-// from the environment once read, so that no program started later (the
-// command interpreter) inherits it. The error text says what was wrong, for
-// the start-up to show before it ends the program.
+inline constexpr const char* kOwnerIdentifierControlCharacter =
+    "The owner identifier holds a line break or another control character. "
+    "It is refused: give one of printable characters.";
+inline constexpr const char* kOwnerIdentifiersDiffer =
+    "The two owner identifiers typed differ. Nothing was created: start again.";
+
+// Finds the identifier and installs it. The environment variable is wiped
+// where it stands (so that /proc/PID/environ and ps no longer show it) and
+// removed, whichever source is used, so that no program started later (the
+// command interpreter) inherits it. The question restores the terminal's
+// echo on every way out, a signal such as Ctrl+C included; when the folder
+// holds no ledger yet (no TALLYS.DAT) it is asked twice and both answers
+// must agree. The error text says what was wrong, for the start-up to show
+// before it ends the program (exit code 1).
 Status obtainOwnerIdentifier(const std::optional<std::string>& ownerFile);
 
 // The same, asking on the given terminal descriptors instead of standard
-// input and standard error.
-Status obtainOwnerIdentifier(const std::optional<std::string>& ownerFile, int terminalInput,
-                             int terminalOutput);
+// input and standard error, for the ledger in `ledgerFolder`.
+Status obtainOwnerIdentifier(const std::optional<std::string>& ownerFile, int terminalInput, int terminalOutput,
+                             const std::string& ledgerFolder);
 
 }  // namespace tk

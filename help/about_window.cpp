@@ -9,12 +9,12 @@
 namespace tk {
 namespace {
 
-constexpr Attr kBlackOnGrey = 0x70;
-constexpr Attr kBlueOnGrey = 0x71;
-constexpr Attr kRedOnGrey = 0x74;
-constexpr Attr kWhiteOnGreen = 0x2F;
-constexpr Attr kWhiteOnCyan = 0x3F;
-constexpr Attr kShadow = 0x30;  // black blocks on cyan
+constexpr Attr kBlackOnGrey = colour(PcColour::Black, PcColour::LightGrey);
+constexpr Attr kBlueOnGrey = colour(PcColour::Blue, PcColour::LightGrey);
+constexpr Attr kRedOnGrey = colour(PcColour::Red, PcColour::LightGrey);
+constexpr Attr kWhiteOnGreen = colour(PcColour::White, PcColour::Green);
+constexpr Attr kWhiteOnCyan = colour(PcColour::White, PcColour::Cyan);
+constexpr Attr kShadow = colour(PcColour::Black, PcColour::Cyan);
 
 WindowLayout aboutLayout() {
   WindowLayout layout;
@@ -22,16 +22,7 @@ WindowLayout aboutLayout() {
   layout.width = 70;
   layout.centred = true;
   layout.baseColour = kBlackOnGrey;
-  layout.fills = {
-      FillItem{1, 1, 1, 1, cp437::kFullBlock, kBlueOnGrey},
-      FillItem{1, 2, 1, 68, cp437::kUpperHalfBlock, kBlueOnGrey},
-      FillItem{1, 70, 1, 1, cp437::kFullBlock, kBlueOnGrey},
-      FillItem{2, 1, 14, 1, cp437::kFullBlock, kBlueOnGrey},
-      FillItem{2, 70, 14, 1, cp437::kFullBlock, kBlueOnGrey},
-      FillItem{16, 1, 1, 1, cp437::kFullBlock, kBlueOnGrey},
-      FillItem{16, 2, 1, 68, cp437::kLowerHalfBlock, kBlueOnGrey},
-      FillItem{16, 70, 1, 1, cp437::kFullBlock, kBlueOnGrey},
-  };
+  layout.blockFrames = {BlockFrameItem{1, 1, 16, 70, kBlueOnGrey}};
   layout.boxes = {BoxItem{5, 17, 11, 53, kBlackOnGrey}};
   layout.texts = {
       TextItem{6, 30, "Tallykeeper", kBlueOnGrey},
@@ -46,12 +37,8 @@ constexpr int kClosingExit = -2;
 WindowLayout closingLayout() {
   WindowLayout layout;
   layout.baseColour = kWhiteOnCyan;
-  layout.fills = {
-      FillItem{4, 2, 20, 77, ' ', kBlackOnGrey},  // the panel, rows 4-23, columns 2-78
-      FillItem{4, 79, 1, 1, cp437::kLowerHalfBlock, kShadow},
-      FillItem{5, 79, 19, 1, cp437::kFullBlock, kShadow},
-      FillItem{24, 3, 1, 77, cp437::kUpperHalfBlock, kShadow},
-  };
+  layout.fills = {FillItem{4, 2, 20, 77, ' ', kBlackOnGrey}};  // the panel, rows 4-23, columns 2-78
+  layout.shadows = {ShadowItem{4, 2, 23, 78, kShadow}};
   for (int row : {5, 8, 13, 15, 19, 21}) {
     layout.fills.push_back(FillItem{row, 3, 1, 75, cp437::kBoxHorizontal, kBlackOnGrey});
   }

@@ -10,6 +10,7 @@
 // name reads the memory file.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -19,6 +20,11 @@
 #include "platform/system/memory_file.h"
 
 namespace tk {
+
+// The most of one line that a reader keeps: the text of a longer line is
+// cut there (its length still counts every byte), so that a file without
+// line ends never fills the memory.
+inline constexpr size_t kLongestKeptLine = 65536;
 
 struct TextLine {
   std::string text;      // without its line end, tabs expanded

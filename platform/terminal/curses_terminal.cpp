@@ -24,6 +24,7 @@
 #include "platform/terminal/input_decoder.h"
 #include "platform/terminal/pc_colours.h"
 #include "platform/terminal/terminal_guard.h"
+#include "platform/terminal/terminal_type.h"
 #include "platform/display/keys.h"
 
 #define NCURSES_NOMACROS 1
@@ -404,6 +405,12 @@ Result<std::unique_ptr<CursesTerminal>> CursesTerminal::open(const Options& opti
   if (openAlready) return Error{0, "the terminal is already in use"};
   if (!isatty(options.inputFd) || !isatty(options.outputFd)) return Error{0, "not started in a terminal"};
 
+  const char* environmentType = getenv("TERM");
+  const std::string type = !options.terminalType.empty() ? options.terminalType
+                           : environmentType != nullptr  ? std::string(environmentType)
+                                                         : std::string();
+  if (Status usable = checkTerminalType(type, options.outputFd); !usable) return usable.error();
+
   auto impl = std::make_unique<Impl>();
   impl->inputFd = options.inputFd;
   impl->outputFd = options.outputFd;
@@ -423,13 +430,11 @@ Result<std::unique_ptr<CursesTerminal>> CursesTerminal::open(const Options& opti
     if (impl->out) std::fclose(impl->out); else if (outCopy >= 0) close(outCopy);
     return Error{0, "the terminal cannot be opened"};
   }
-  impl->screen = newterm(options.terminalType.empty() ? nullptr : options.terminalType.c_str(), impl->out, impl->in);
+  impl->screen = newterm(type.c_str(), impl->out, impl->in);
   if (impl->screen == nullptr) {
     std::fclose(impl->in);
     std::fclose(impl->out);
-    return Error{0, "the terminal type is not known: " +
-                        (options.terminalType.empty() ? std::string(getenv("TERM") ? getenv("TERM") : "(none)")
-                                                      : options.terminalType)};
+    return Error{0, "the terminal type is not known: " + (type.empty() ? std::string("(none)") : type)};
   }
   set_term(impl->screen);
   impl->active = true;

@@ -1,5 +1,5 @@
-// The terminal backend for a real terminal, over ncursesw: the only code of
-// the program that talks to curses.
+// The terminal backend for a real terminal, over ncursesw: with
+// terminal_type.cpp, the only code of the program that talks to curses.
 //
 // What it shows: the screen at the top left of the terminal, each code page
 // 437 byte as its Unicode character (a UTF-8 locale is chosen for the
@@ -16,7 +16,8 @@
 // taken in screen rows. Every resize is reported as key::kResize.
 //
 // Input: keys and mouse events become the codes of platform/display/keys.h
-// through InputDecoder. The escape delay is 25 ms, so that Esc alone is Esc
+// through InputDecoder, which also knows the key sequences of the common
+// terminals that the terminal type does not describe. The escape delay is 25 ms, so that Esc alone is Esc
 // and Esc with a letter sent together (as terminals send Alt+letter) is
 // Alt+letter. Ctrl+PgUp and Ctrl+PgDn are found through the terminal's
 // extended key names (kPRV5, kNXT5). The mouse reports presses, releases
@@ -47,8 +48,9 @@ class CursesTerminal final : public Terminal {
     std::string terminalType;  // empty: the TERM of the environment
   };
 
-  // Takes over the terminal. Fails when the files are not a terminal, the
-  // terminal type is unknown, or another CursesTerminal is open.
+  // Takes over the terminal. Fails, leaving the terminal untouched, when the
+  // files are not a terminal, the terminal type is unknown or cannot place
+  // the cursor (checkTerminalType), or another CursesTerminal is open.
   static Result<std::unique_ptr<CursesTerminal>> open(const Options& options);
   static Result<std::unique_ptr<CursesTerminal>> open() { return open(Options{}); }
   ~CursesTerminal() override;

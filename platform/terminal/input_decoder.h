@@ -6,6 +6,22 @@
 // within the click interval are a double click, and a mouse button held
 // down repeats. Unknown escape sequences are dropped whole. Knows nothing
 // of curses, so that its rules can be tested on their own.
+//
+// The editing and function keys are also read from the sequences that the
+// common terminals send, whatever the terminal type claims (a terminal type
+// names the sequences of one terminal; a multiplexer or a console may send
+// others): ESC [ with a number and ~ (1 and 7 Home, 4 and 8 End, 2 Insert,
+// 3 Delete, 5 PgUp, 6 PgDn, 11 to 24 the function keys; 5 and 6 with the
+// Ctrl modifier ;5, or with rxvt's ^ instead of ~, Ctrl+PgUp and
+// Ctrl+PgDn), ESC [ or ESC O with A B C D (arrows), H (Home), F (End),
+// ESC O with P Q R S (F1 to F4) and M (the keypad's Enter), ESC [ [ with
+// A to E (F1 to F5 of the Linux console), ESC [ Z (Shift+Tab). Sequences
+// with other modifiers are keys the program does not know, and are dropped.
+// ESC O with nothing after it is Alt+O.
+//
+// What a terminal sends is not trusted: every number in a sequence is
+// capped at kLargestNumber, and a sequence longer than kLongestSequence is
+// dropped whole.
 #pragma once
 
 #include <chrono>
@@ -37,6 +53,9 @@ class InputDecoder {
   // A button held down this long repeats, then at every kHoldRepeat.
   static constexpr std::chrono::milliseconds kHoldDelay{400};
   static constexpr std::chrono::milliseconds kHoldRepeat{100};
+  // Limits on what a sequence may hold.
+  static constexpr int kLargestNumber = 9999;
+  static constexpr size_t kLongestSequence = 32;
 
   // Which screen rows the terminal shows: terminal row 1 is screen row
   // `firstRow`, and a screen has `rows` rows of 80 columns. Mouse reports
@@ -62,11 +81,14 @@ class InputDecoder {
   bool sequenceOpen() const { return state_ != State::Normal; }
 
  private:
-  enum class State { Normal, Escape, Csi, SgrMouse, X10Mouse };
+  // Escape: ESC read. Csi: ESC [. Ss3: ESC O. LinuxFunction: ESC [ [.
+  enum class State { Normal, Escape, Csi, Ss3, LinuxFunction, SgrMouse, X10Mouse };
 
   void emit(int key, int row = 0, int col = 0);
   void typed(char32_t ch);
   void closeSequence();
+  void collect(char32_t ch);
+  void sequenceDone(char32_t final);
   void sgrMouseDone(std::u32string_view text, bool released, Time now);
   void terminalMouse(int buttonCode, bool released, int termRow, int termCol, Time now);
   void leftPress(int row, int col, Time now);
@@ -74,6 +96,7 @@ class InputDecoder {
   std::deque<InputEvent> events_;
   State state_ = State::Normal;
   std::u32string sequence_;  // what an open sequence has collected
+  bool overlong_ = false;    // the sequence ran past kLongestSequence
 
   int firstRow_ = 1;
   int rows_ = 25;

@@ -5,6 +5,7 @@
 #include <cctype>
 
 #include "platform/display/keys.h"
+#include "platform/window/layout_items.h"
 
 namespace tk {
 namespace {
@@ -99,29 +100,20 @@ class MenuSession {
 void MenuSession::drawDropDown(const DropDown& drop) const {
   const Attr colour = bar_.colour_;
   const int right = drop.left + drop.width + 1;
-  const int bottom = drop.top + drop.height() - 1;
-  screen_.put(drop.top, drop.left, cp437::kBoxTopLeft, colour);
-  screen_.fill(drop.top, drop.left + 1, 1, drop.width, cp437::kBoxHorizontal, colour);
-  screen_.put(drop.top, right, cp437::kBoxTopRight, colour);
+  BoxItem box{drop.top, drop.left, drop.top + drop.height() - 1, right, colour};
+  for (size_t i = 0; i < drop.node->entries.size(); ++i)
+    if (drop.node->entries[i].separator) box.dividerRows.push_back(drop.top + 1 + static_cast<int>(i));
+  WindowArea screen(screen_);
+  drawItem(screen, box);
   for (size_t i = 0; i < drop.node->entries.size(); ++i) {
     const MenuNode& entry = drop.node->entries[i];
+    if (entry.separator) continue;
     const int row = drop.top + 1 + static_cast<int>(i);
-    if (entry.separator) {
-      screen_.put(row, drop.left, cp437::kBoxTeeLeft, colour);
-      screen_.fill(row, drop.left + 1, 1, drop.width, cp437::kBoxHorizontal, colour);
-      screen_.put(row, right, cp437::kBoxTeeRight, colour);
-      continue;
-    }
     const Attr attr = static_cast<int>(i) == drop.highlight ? bar_.selectedColour_ : colour;
-    screen_.put(row, drop.left, cp437::kBoxVertical, colour);
-    screen_.fill(row, drop.left + 1, 1, drop.width, ' ', attr);
-    screen_.put(row, drop.left + 2, entry.title, attr);
-    if (!entry.entries.empty()) screen_.put(row, drop.left + drop.width - 1, kSubmenuMark, attr);
-    screen_.put(row, right, cp437::kBoxVertical, colour);
+    screen.fill(row, drop.left + 1, 1, drop.width, ' ', attr);
+    screen.put(row, drop.left + 2, entry.title, attr);
+    if (!entry.entries.empty()) screen.put(row, drop.left + drop.width - 1, kSubmenuMark, attr);
   }
-  screen_.put(bottom, drop.left, cp437::kBoxBottomLeft, colour);
-  screen_.fill(bottom, drop.left + 1, 1, drop.width, cp437::kBoxHorizontal, colour);
-  screen_.put(bottom, right, cp437::kBoxBottomRight, colour);
 }
 
 void MenuSession::openDropDown(const MenuNode& node, int top, int left) {

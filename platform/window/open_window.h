@@ -6,10 +6,10 @@
 #include <optional>
 #include <vector>
 
-#include "platform/window/entry_editor.h"
-#include "platform/window/list_view.h"
+#include "platform/window/field_controller.h"
 #include "platform/window/menu_bar.h"
 #include "platform/window/service_core.h"
+#include "platform/window/window_area.h"
 #include "platform/window/window_service.h"
 
 namespace tk {
@@ -22,7 +22,7 @@ class OpenWindow final : public Window {
   int accept() override;
   int lastKey() const override { return lastKey_; }
   int currentField() const override { return current_; }
-  int focusedField() const override { return focus_ + 1; }
+  int focusedField() const override { return focus_; }
   void select(int field) override;
   void enable(int field, bool enabled) override;
   bool enabled(int field) const override;
@@ -42,48 +42,43 @@ class OpenWindow final : public Window {
   void detach() { core_ = nullptr; }
 
  private:
+  // A declared field: its controller and whether it is enabled. Fields are
+  // known by their numbers, 1 to fieldCount().
   struct Field {
-    FieldDeclaration declaration;
+    std::unique_ptr<FieldController> controller;
     bool enabled = true;
-    Picture picture;      // entry fields; radio groups read their variable with it
-    EntryEditor editor;   // entry fields
-    int chosen = -1;      // radio groups: the chosen button, -1 for none
-    int cursor = 0;       // radio groups: the button with the cursor
-    std::unique_ptr<ListView> list;
   };
   struct Completion {
     int number;  // a field's number, or a menu item's negative number
     int key;
   };
+  class Host;
 
-  bool valid(int index) const { return index >= 0 && index < static_cast<int>(fields_.size()); }
-  bool focusable(int index) const;
+  int fieldCount() const { return static_cast<int>(fields_.size()); }
+  // The field of a number, or nothing for a number outside 1..fieldCount().
+  Field* field(int number);
+  const Field* field(int number) const;
+  FieldController* controller(int number);
+
+  bool focusable(int number) const;
   int nextFocusable(int from, int step) const;
-  void setFocus(int index);
+  void setFocus(int number);
   void ensureFocus();
   void moveFocus(int step);
   void updateCursor();
   int hotButton(int key) const;
 
-  // Drawing, in the window's own rows and columns, clipped to the window.
-  void put(int row, int col, std::string_view bytes, Attr attr);
-  void fill(int row, int col, int height, int width, uint8_t ch, Attr attr);
+  WindowArea area();
   void paint();
-  void drawBox(const BoxItem& box);
-  void drawBlockFrame(const BlockFrameItem& frame);
-  void drawShadow(const ShadowItem& shadow);
-  void drawField(int index);
-  void showVariable(int index);
+  void drawField(int number);
 
   std::optional<Completion> handle(const InputEvent& event, bool justFocused);
   std::optional<Completion> handleMouse(const InputEvent& event, bool justFocused);
-  std::optional<Completion> handleKey(int index, int key);
+  std::optional<Completion> handleKey(int number, int key);
+  std::optional<Completion> respond(int number, const FieldResponse& response, int key);
+  Completion complete(int number, int key);
   std::optional<Completion> runMenu(int menu, const InputEvent& trigger);
-  std::optional<Completion> listMouse(int index, const InputEvent& event, int row, int col);
-  void chooseRadio(int index, int button);
-  void listMoved(int index, bool moved);
-  std::optional<Completion> completeList(int index, int key);
-  int fieldAt(int row, int col, int* radioButton) const;
+  int fieldAt(int row, int col) const;
 
   ServiceCore* core_;
   WindowLayout layout_;
@@ -92,11 +87,11 @@ class OpenWindow final : public Window {
   SavedArea under_;
   bool open_ = true;
   int top_ = 1, left_ = 1, height_ = 0, width_ = 0;
-  int focus_ = -1;
+  int focus_ = 0;  // the field with the focus, 0 for none
   int lastKey_ = 0;
   int current_ = 0;
   std::optional<InputEvent> replay_;  // the click that left a field, handled again by the next accept
-  int pendingPress_ = -1;             // the button that the Enter key presses at the next accept
+  int pendingPress_ = 0;              // the button that the Enter key presses at the next accept
   // A menu entry chosen by a click: the second half of a double click on
   // the same cell is not passed on to what lies under the closed menu.
   std::optional<std::pair<int, int>> menuClick_;

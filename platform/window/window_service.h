@@ -92,7 +92,8 @@ struct FillItem {  // a rectangle of one character: bands, blocks, lines
 };
 
 // A vertical line inside a box, from `fromRow` to `toRow`; where it meets
-// the box's edges or a divider row it joins them (┬ ┴ ┼).
+// the box's edges or a divider row it joins them (┬ ┴ ┼), and two lines of
+// one column that meet at a divider row join as one (┼).
 struct BoxColumnDivider {
   int col, fromRow, toRow;
 };
@@ -119,9 +120,12 @@ struct ShadowItem {
 // A frame of block characters around (top, left)-(bottom, right): the top
 // row a full block, upper half blocks and a full block; the sides full
 // blocks; the bottom row a full block, lower half blocks and a full block.
+// With `halfRightCorners` the top and bottom rows run on to the right
+// edge in half blocks, so that only the left corners are full blocks.
 struct BlockFrameItem {
   int top, left, bottom, right;
   Attr attr;
+  bool halfRightCorners = false;
 };
 
 struct EntryFieldDeclaration {
@@ -162,6 +166,8 @@ struct ListDeclaration {
   bool scrollArrows = true;  // the last column shows scroll arrows instead of text
 };
 
+// A field of a layout. Each kind has its controller in the window engine
+// (platform/window/field_controller.h): a new kind is a new controller.
 struct FieldDeclaration {
   enum class Kind { Entry, Button, RadioGroup, List };
   Kind kind;

@@ -22,7 +22,7 @@ std::string centred(const std::string& text) {
 }
 
 constexpr Point kDateField{9, 13}, kTimeField{9, 24}, kCategoryField{11, 13}, kDescriptionField{11, 26},
-    kAmountField{11, 61}, kNoCursor{0, 0};
+    kAmountField{11, 61};
 
 // ---- Adding ------------------------------------------------------------------------
 
@@ -97,8 +97,9 @@ TEST(AddNewRecord, RepairsAnAlteredDateOrTimeAndAddsTheRecord) {
 
 // Enter in the amount field runs every check twice: each failure beeps in
 // both passes, the last message stays, the cursor goes to the field, and
-// nothing is written. A negative amount passes the checks and fails only
-// the final check, silently. The form keeps what was typed.
+// nothing is written. A negative amount and one too large for the record
+// are refused by the amount check like a zero one. The form keeps what was
+// typed.
 TEST(AddNewRecord, RefusesAnIncompleteRecord) {
   const struct {
     const char* name;
@@ -113,7 +114,10 @@ TEST(AddNewRecord, RefusesAnIncompleteRecord) {
       {"blank description", "\"Food\" Tab Tab \"12.50\" Enter", "Please enter a description in this field", 2,
        kDescriptionField},
       {"zero amount", "\"Food\" Tab \"Bread\" Tab Enter", "The amount field cannot be zero", 2, kAmountField},
-      {"negative amount", "\"Food\" Tab \"Bread\" Tab \"-12.50\" Enter", "", 0, kNoCursor},
+      {"negative amount", "\"Food\" Tab \"Bread\" Tab \"-12.50\" Enter", "The amount field cannot be negative", 2,
+       kAmountField},
+      {"amount too large", "\"Food\" Tab \"Bread\" Tab \"12345678\" Enter", "The amount is too large", 2,
+       kAmountField},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -127,6 +131,26 @@ TEST(AddNewRecord, RefusesAnIncompleteRecord) {
     EXPECT_EQ(s.text(9, 13, 8), " 9/06/94") << "the form is kept";
     EXPECT_TRUE(app.inOrder(TallysKey::TKK1).empty());
   }
+}
+
+// An amount too large for the record stays in the field as typed while it
+// is refused; the next amount typed there is taken, and a second Enter
+// after a refusal never reaches the Cancel button.
+TEST(AddNewRecord, KeepsARefusedAmountInTheFormUntilItIsCorrected) {
+  AppSession app;
+  app.send(menu::kFirstStep).send(menu::kAddNewRecord).send("\"Food\" Tab \"Bread\" Tab \"12345678\" Enter");
+  app.snapshot().send("Enter").snapshot().send("\"-1\" Enter \"12.50\" Enter");
+  ASSERT_TRUE(app.runMainWindow().ranOut);
+  for (size_t i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i);
+    const Shot& refused = app.shot(i);
+    EXPECT_EQ(messageLine(refused), centred("The amount is too large"));
+    EXPECT_EQ(refused.text(11, 61, 8), "12345678");
+    EXPECT_EQ(refused.cursor, kAmountField);
+  }
+  EXPECT_EQ(app.beeps(), 6);
+  EXPECT_EQ(messageLine(app.screen()), centred("Record added to data file"));
+  EXPECT_EQ(app.inOrder(TallysKey::TKK1), std::vector{expense(kToday, kNow, "Food", "Bread", 1250)});
 }
 
 // Leaving the blank category field with Tab, Shift+Tab or the mouse runs
@@ -168,6 +192,7 @@ TEST(AddNewRecord, RefusesADuplicateKeyWithItsMessage) {
   const Shot form = app.screen();
   EXPECT_EQ(form.text(11, 13, 10), "food      ");
   EXPECT_EQ(form.text(11, 61, 8), "    1.00");
+  EXPECT_EQ(form.cursor, kAmountField) << "the focus stays in the form";
   EXPECT_EQ(app.inOrder(TallysKey::TKK1), std::vector{first});
 }
 
@@ -200,7 +225,7 @@ ExpenseRecord bread() { return expense(dayOf(1994, 9, 1), timeOf(9, 0, 0), "Food
 ExpenseRecord otherBread() { return expense(dayOf(1994, 9, 2), timeOf(11, 0, 0), "FOOD", "bread", 300); }
 ExpenseRecord petrol() { return expense(dayOf(1994, 9, 3), timeOf(17, 45, 0), "Fuel", "Petrol", 4000); }
 
-TEST(ChangeRecord, RefusesABlankDateTimeOrCategory) {
+TEST(ChangeRecord, RefusesABlankFieldOrAnAmountItCannotWrite) {
   const struct {
     const char* name;
     const char* keys;  // from the date field of the picked record
@@ -215,6 +240,8 @@ TEST(ChangeRecord, RefusesABlankDateTimeOrCategory) {
       {"category blanked", "Tab Tab Delete Enter", "Please enter a category in this field", 1, kCategoryField},
       {"date blanked, then Enter in the amount field", "Delete Click@11,62 Enter",
        "Please enter a valid date in this field", 2, kDateField},
+      {"negative amount", "Tab Tab Tab Tab \"-2.50\" Enter", "The amount field cannot be negative", 2, kAmountField},
+      {"amount too large", "Tab Tab Tab Tab \"12345678\" Enter", "The amount is too large", 2, kAmountField},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -246,6 +273,7 @@ TEST(ChangeRecord, RefusesAChangeThatDuplicatesAnotherRecordsKey) {
   EXPECT_EQ(form.text(9, 24, 8), "11:00:00");
   EXPECT_EQ(form.text(11, 13, 10), "Food      ");
   EXPECT_EQ(messageLine(form), blanks(45));
+  EXPECT_EQ(form.cursor, kAmountField) << "the focus stays in the form";
   EXPECT_EQ(app.inOrder(TallysKey::TKK1), (std::vector{bread(), otherBread()}));
 }
 
@@ -341,6 +369,7 @@ TEST(DeleteRecord, PutsBackEveryChangedField) {
       {"category", "Shift+Tab Shift+Tab \"Other\" Enter", 11, 13, 10, "Food      "},
       {"description", "Shift+Tab \"Other\" Enter", 11, 26, 32, "Bread" + blanks(27)},
       {"amount, put back by the Enter that deletes", "\"5.00\"", 0, 0, 0, ""},
+      {"amount too large, put back by the Enter that deletes", "\"12345678\"", 0, 0, 0, ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -129,9 +129,9 @@ TEST(FileErrorReport, HasCauseFileAndErrorLinesEndedByLineFeedCarriageReturn) {
     std::string cause;
     std::string text;
   } cases[] = {
-      {"with the file", {64, "Sharing Violation", "TALLYS.DAT"}, "TALLYS File could not be opened",
+      {"with the file", {FileCode::SharingViolation, "TALLYS.DAT"}, "TALLYS File could not be opened",
        "Cause: TALLYS File could not be opened\n\rFile : TALLYS.DAT\n\rError: 64 - Sharing Violation\n\r"},
-      {"no file named, trailing blanks of the cause dropped", {3, "Path Not Found", ""},
+      {"no file named, trailing blanks of the cause dropped", {FileCode::PathNotFound, ""},
        "TALLYS File could not be opened     ", "Cause: TALLYS File could not be opened\n\rError: 3 - Path Not Found\n\r"},
   };
   for (const auto& c : cases) {
@@ -139,7 +139,7 @@ TEST(FileErrorReport, HasCauseFileAndErrorLinesEndedByLineFeedCarriageReturn) {
     EXPECT_EQ(fileErrorText(c.error, c.cause), c.text);
   }
   const std::string longCause(200, 'x');
-  const std::string report = fileErrorText({36, "Invalid Data File", "TALLYS.DAT"}, longCause);
+  const std::string report = fileErrorText({FileCode::InvalidDataFile, "TALLYS.DAT"}, longCause);
   EXPECT_EQ(report, "Cause: " + std::string(173, 'x'));
 }
 
@@ -149,7 +149,7 @@ TEST(ShowFileError, ShowsNothingAndReturnsFalseForCodeZero) {
   const int presents = app.terminal.presentCount();
   app.send("Enter");
   bool shown = true;
-  ASSERT_FALSE(app.run([&] { shown = ShowFileError(app.windows, {0, "", "TALLYS.DAT"}, "TALLYS"); }).ranOut);
+  ASSERT_FALSE(app.run([&] { shown = ShowFileError(app.windows, {FileCode::None, "TALLYS.DAT"}, "TALLYS"); }).ranOut);
   EXPECT_FALSE(shown);
   EXPECT_EQ(app.terminal.presentCount(), presents);
   EXPECT_EQ(app.terminal.eventsLeft(), 1u);  // it waited for nothing
@@ -162,7 +162,7 @@ TEST(ShowFileError, ShowsTheReportUntilDismissedAndRestoresTheScreen) {
   app.snapshot().send("Enter");
   bool shown = false;
   ASSERT_FALSE(app.run([&] {
-                   shown = ShowFileError(app.windows, {64, "Sharing Violation", "TALLYS.DAT"},
+                   shown = ShowFileError(app.windows, {FileCode::SharingViolation, "TALLYS.DAT"},
                                          "TALLYS File could not be opened");
                  }).ranOut);
   EXPECT_TRUE(shown);

@@ -68,7 +68,7 @@ TEST(OpenDataFile, RebuildsAMissingKeyFileAfterOneMessage) {
     ASSERT_FALSE(outcome.ranOut) << *outcome.ranOut;
     ASSERT_FALSE(outcome.exitCode);
     ASSERT_EQ(app.shotCount(), 1u);
-    EXPECT_EQ(messageLine(app.shot(0), 1), centred("TALLYS.DAT Key file is invalid"));
+    EXPECT_EQ(messageLine(app.shot(0), 1), centred("TALLYS Key file is invalid"));
     EXPECT_EQ(messageLine(app.shot(0), 2), centred(""));
     EXPECT_EQ(messageLine(app.shot(0), 3), centred("Press OK to rebuild keyfile"));
 
@@ -115,7 +115,7 @@ TEST(OpenDataFile, EndsTheProgramWhenAnotherProcessHoldsTheLedger) {
     EXPECT_EQ(*outcome.exitCode, c.exitCode);
     if (c.exitCode == 46) {
       ASSERT_EQ(app.shotCount(), 2u);
-      EXPECT_EQ(messageLine(app.shot(0), 1), centred("TALLYS.DAT Key file is invalid"));
+      EXPECT_EQ(messageLine(app.shot(0), 1), centred("TALLYS Key file is invalid"));
       EXPECT_EQ(messageLine(app.shot(1), 1), centred("TALLYS The file cannot be repaired"));
       EXPECT_EQ(messageLine(app.shot(1), 2), centred("while other stations are using it"));
       EXPECT_EQ(messageLine(app.shot(1), 3), centred("Press OK to return to DOS"));
@@ -125,6 +125,32 @@ TEST(OpenDataFile, EndsTheProgramWhenAnotherProcessHoldsTheLedger) {
       EXPECT_TRUE(fatalWindowShows(app.shot(0), "Error: 64 - Sharing Violation")) << app.shot(0).dump();
     }
   }
+}
+
+// A rebuild that fails for another reason than sharing (here a key file
+// that is a folder) shows the real code and its text instead of blaming
+// other stations.
+TEST(OpenDataFile, ShowsTheRealCauseWhenTheKeysCannotBeRebuilt) {
+  AppSession app;
+  app.add(kRecords);
+  app.closeLedger();
+  ASSERT_TRUE(fs::remove(app.ledgerFile("TALLYS.K02")));
+  fs::create_directory(app.ledgerFile("TALLYS.K02"));
+  fs::create_directory(app.ledgerFile("TALLYS.K02") + "/inside");  // a folder that is not empty
+
+  app.snapshot().send("Enter").snapshot().send("Enter");
+  const Outcome outcome = app.run([&] { OpenDataFile(app.session); });
+  ASSERT_TRUE(outcome.exitCode) << (outcome.ranOut ? *outcome.ranOut : "");
+  EXPECT_EQ(*outcome.exitCode, 46);
+  ASSERT_EQ(app.shotCount(), 2u);
+  EXPECT_EQ(messageLine(app.shot(0), 1), centred("TALLYS Key file is invalid"));
+  EXPECT_EQ(messageLine(app.shot(1), 1), centred("TALLYS The file cannot be repaired"));
+  const std::string cause = messageLine(app.shot(1), 2);
+  EXPECT_EQ(cause.find("other stations"), std::string::npos) << cause;
+  EXPECT_NE(cause.find("Code: "), std::string::npos) << cause;
+  EXPECT_EQ(cause.find("Code: 63"), std::string::npos) << cause;
+  EXPECT_EQ(cause.find("Code: 64"), std::string::npos) << cause;
+  EXPECT_EQ(messageLine(app.shot(1), 3), centred("Press OK to return to DOS"));
 }
 
 // A file that is not this ledger's (the common case: another owner

@@ -4,6 +4,7 @@
 #   source "$(dirname "$0")/lib.sh"
 #   e2e_start "$1"                  # the program, in a fresh folder, in 80 x 25
 #   e2e_wait_for "Expense"          # waits until the text is on the screen
+#   e2e_wait_for_row 9 ':[0-9]{2}$' # ... until row 9 matches the pattern
 #   e2e_send F10 Down Enter         # tmux key names: Enter Escape Tab BTab F1..F12
 #                                   # Up Down Left Right Home End PPage NPage
 #                                   # C-PPage M-f (Alt+F) C-c BSpace DC
@@ -169,6 +170,19 @@ e2e_wait_for() {
   while true; do
     if e2e_screen 2>/dev/null | grep -qF -- "$text"; then return 0; fi
     [ $SECONDS -lt $deadline ] || e2e_fail "\"$text\" did not appear within ${limit}s"
+    sleep 0.1
+  done
+}
+
+# e2e_wait_for_row N REGEX [SECONDS]: waits until screen row N (from 1)
+# matches the extended regular expression, for a state that only one place
+# of the screen tells.
+e2e_wait_for_row() {
+  local row=$1 pattern=$2 limit=${3:-$E2E_TIMEOUT}
+  local deadline=$((SECONDS + limit))
+  while true; do
+    if e2e_row "$row" 2>/dev/null | grep -qE -- "$pattern"; then return 0; fi
+    [ $SECONDS -lt $deadline ] || e2e_fail "row $row did not match /$pattern/ within ${limit}s"
     sleep 0.1
   done
 }

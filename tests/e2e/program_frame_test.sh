@@ -4,6 +4,9 @@
 source "$(dirname "$0")/lib.sh"
 program=$1
 
+# Add mode is set up when the form's date and time (row 9) are filled in.
+e2e_wait_for_add_mode() { e2e_wait_for_row 9 '[0-9]/[0-9]{2}/[0-9]{2} +[0-9 ][0-9]:[0-9]{2}:[0-9]{2}'; }
+
 echo "owner1" > "$E2E_META/owner"
 echo "other1" > "$E2E_META/wrong"
 
@@ -14,7 +17,7 @@ e2e_wait_for "TALLYKEEPER - Expense Ledger"
 e2e_wait_for "Welcome to Tallykeeper!"
 e2e_send F10 Enter          # the first step's result is not acted on
 e2e_send F10 Enter          # File, "Add New Record": creates the ledger
-e2e_wait_for "Entry"
+e2e_wait_for_add_mode
 e2e_send F10 Down Down Down Down Down Enter   # File, Exit
 e2e_wait_for "Thank you for using Tallykeeper!"
 e2e_send F10 Enter          # the closing window's Exit

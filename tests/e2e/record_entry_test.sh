@@ -3,11 +3,14 @@
 # one, delete the other, leave; start again and find the changed record.
 source "$(dirname "$0")/lib.sh"
 program=$1
+
+# Add mode is set up when the form's date and time (row 9) are filled in.
+e2e_wait_for_add_mode() { e2e_wait_for_row 9 '[0-9]/[0-9]{2}/[0-9]{2} +[0-9 ][0-9]:[0-9]{2}:[0-9]{2}'; }
 echo "owner1" > "$E2E_META/owner"
 
 add_record() {  # category description amount
   e2e_send F10 Enter                      # File, "Add New Record"
-  e2e_wait_for "Entry"
+  e2e_wait_for_add_mode
   e2e_type "$1"; e2e_send Enter
   e2e_type "$2"; e2e_send Enter
   e2e_type "$3"; e2e_send Enter
@@ -18,7 +21,6 @@ e2e_start "$program" --owner-file "$E2E_META/owner"
 e2e_wait_for "Welcome to Tallykeeper!"
 e2e_send Tab Enter                          # the first step, not acted on
 add_record "Food" "Lunch at the corner cafe" "12.50"
-sleep 1.1                                   # another second: another key
 add_record "Travel" "Bus ticket" "2.75"
 
 e2e_send F10 Down Down Down Down Enter      # File, "Browse Record"

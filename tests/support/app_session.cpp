@@ -73,6 +73,8 @@ AppSession::AppSession() {
   EXPECT_TRUE(started) << "cipher storage did not start";
   EXPECT_TRUE(installOwnerSecret(kTestOwner).ok());
   session.endProgram = [](int code) { throw ProgramEnded{code}; };
+  session.textFiles = textFiles.get();
+  session.directories = directories.get();
 }
 
 AppSession& AppSession::send(std::string_view script) {

@@ -23,6 +23,8 @@
 #include "app/session.h"
 #include "platform/storage/storage_test_support.h"
 #include "platform/scripted/scripted_terminal.h"
+#include "platform/system/directories.h"
+#include "platform/system/text_files.h"
 #include "platform/values/clock.h"
 #include "platform/window/window_service.h"
 
@@ -131,6 +133,9 @@ class AppSession {
   WindowService windows{marked_, clock};
   ExpenseFile expenses{folder.path()};
   OptionFile options{folder.path()};
+  // The system's text files and directories (the session points at them).
+  std::unique_ptr<TextFiles> textFiles = makeSystemTextFiles();
+  std::unique_ptr<Directories> directories = makeSystemDirectories();
   Session session{windows, expenses, options};
 };
 

@@ -67,6 +67,9 @@ e2e_click 7 7 2
 e2e_wait_for "Last event: 4003 RightClick at 7,7"
 e2e_raw "\033[<65;3;3M"
 e2e_wait_for "Last event: 4005 WheelDown at 3,3"
+# A report with a number past any integer is ignored; the program reads on.
+e2e_raw "\033[<0;99999999999;5M\033[<0;99999999999;5m"
+check_key F2 "302 F2"
 
 # Too small a terminal, then large enough again.
 e2e_resize 70 20
@@ -79,6 +82,24 @@ e2e_expect_colour "Yellow on blue" 0x1E
 
 e2e_send q
 e2e_expect_exit 0
+
+# Inside tmux with TERM left at xterm-256color the editing keys come as
+# tmux sends them, not as the terminal type says: they arrive all the same.
+E2E_TERM=xterm-256color e2e_start "$demo"
+e2e_wait_for "Terminal check"
+check_key Home "265 Home"
+check_key End "266 End"
+check_key IC "272 Insert"
+check_key DC "261 Delete"
+check_key Up "262 Up"
+e2e_send q
+e2e_expect_exit 0
+
+# A terminal type that cannot place the cursor is refused before the
+# screen starts.
+E2E_TERM=dumb e2e_start "$demo"
+e2e_expect_exit 2
+e2e_wait_for "cannot place the cursor"
 
 # Every other way out restores the terminal too; a signal runs the
 # program's shutdown hook first.

@@ -141,6 +141,29 @@ TEST_F(CursesTerminalTest, KeySequencesBecomeKeyCodes) {
   }
 }
 
+// Keys that this terminal type does not describe arrive all the same: the
+// sequences of tmux and screen, the Linux console and rxvt, sent to a
+// program that was told it runs in an xterm (as inside tmux with TERM
+// left at xterm-256color).
+TEST_F(CursesTerminalTest, KeysOfOtherTerminalsAreReadWhateverTheTypeSays) {
+  struct Case {
+    const char* bytes;
+    int key;
+  };
+  const Case cases[] = {
+      {"\033[1~", key::kHome},      {"\033[4~", key::kEnd},       {"\033[7~", key::kHome},
+      {"\033[8~", key::kEnd},       {"\033[H", key::kHome},       {"\033[F", key::kEnd},
+      {"\033[[A", key::kF1},        {"\033[[E", key::kF1 + 4},    {"\033[11~", key::kF1},
+      {"\033[5^", key::kCtrlPgUp},  {"\033[6^", key::kCtrlPgDn},  {"\033[A", key::kUp},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(keysFor(c.bytes, 1), std::vector<int>{c.key}) << "sequence " << &c - cases;
+  }
+  // A mouse report with a number past any integer is dropped, and the
+  // terminal reads on.
+  EXPECT_EQ(keysFor("\033[<0;99999999999;5M\033[<0;99999999999;5ma", 1), std::vector<int>{'a'});
+}
+
 TEST_F(CursesTerminalTest, EscAloneWaitsOnlyForTheEscapeDelay) {
   const auto before = std::chrono::steady_clock::now();
   EXPECT_EQ(keysFor("\033", 1), std::vector<int>{key::kEsc});
@@ -320,6 +343,20 @@ TEST(CursesTerminalOpen, RefusesWhatIsNotATerminalOrAnUnknownType) {
   auto unknown = CursesTerminal::open(CursesTerminal::Options{pty.slave, pty.slave, "no-such-terminal-type"});
   ASSERT_FALSE(unknown.ok());
   EXPECT_NE(unknown.error().text.find("no-such-terminal-type"), std::string::npos);
+}
+
+// A type without cursor addressing would run the program on a blank
+// screen: it is refused, in words, before anything reaches the terminal.
+TEST(CursesTerminalOpen, RefusesATerminalThatCannotPlaceTheCursor) {
+  Pty pty;
+  auto dumb = CursesTerminal::open(CursesTerminal::Options{pty.slave, pty.slave, "dumb"});
+  ASSERT_FALSE(dumb.ok());
+  EXPECT_NE(dumb.error().text.find("dumb"), std::string::npos) << dumb.error().text;
+  EXPECT_NE(dumb.error().text.find("cursor"), std::string::npos) << dumb.error().text;
+  EXPECT_EQ(pty.output(), "");
+  // The refusal leaves nothing behind: a usable terminal opens after it.
+  auto xterm = CursesTerminal::open(CursesTerminal::Options{pty.slave, pty.slave, "xterm-256color"});
+  EXPECT_TRUE(xterm.ok());
 }
 
 bool modesEqual(const termios& a, const termios& b) {

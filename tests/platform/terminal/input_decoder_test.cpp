@@ -1,5 +1,6 @@
 // The input rules: characters and control characters, Esc against
-// Alt+letter, refused characters, double clicks, held buttons.
+// Alt+letter, refused characters, the key sequences of the common
+// terminals, double clicks, held buttons, and hostile input.
 #include "platform/terminal/input_decoder.h"
 
 #include <gtest/gtest.h>
@@ -117,6 +118,76 @@ TEST_F(InputDecoderTest, TerminalMouseReportsBecomeEventsAtScreenCells) {
   EXPECT_TRUE(decoder.sequenceOpen()) << "the rest of a report is still to come";
   typed(U"0;5m");
   EXPECT_FALSE(decoder.sequenceOpen());
+}
+
+// The sequences that xterm, tmux and screen, the Linux console and rxvt
+// send for the editing and function keys, each read whatever the terminal
+// type named.
+TEST_F(InputDecoderTest, EditingAndFunctionKeysOfTheCommonTerminals) {
+  struct Case {
+    const char* terminal;
+    std::u32string text;
+    int key;
+  };
+  const Case cases[] = {
+      {"xterm", U"\x1b[H", key::kHome},          {"xterm", U"\x1b[F", key::kEnd},
+      {"xterm", U"\x1bOH", key::kHome},          {"xterm", U"\x1bOF", key::kEnd},
+      {"xterm", U"\x1b[1;1H", key::kHome},       {"xterm", U"\x1b[A", key::kUp},
+      {"xterm", U"\x1bOB", key::kDown},          {"xterm", U"\x1b[C", key::kRight},
+      {"xterm", U"\x1bOD", key::kLeft},          {"xterm", U"\x1b[2~", key::kInsert},
+      {"xterm", U"\x1b[3~", key::kDelete},       {"xterm", U"\x1b[5~", key::kPgUp},
+      {"xterm", U"\x1b[6~", key::kPgDn},         {"xterm", U"\x1b[5;5~", key::kCtrlPgUp},
+      {"xterm", U"\x1b[6;5~", key::kCtrlPgDn},   {"xterm", U"\x1bOP", key::kF1},
+      {"xterm", U"\x1bOS", key::kF1 + 3},        {"xterm", U"\x1b[15~", key::kF1 + 4},
+      {"xterm", U"\x1b[17~", key::kF1 + 5},      {"xterm", U"\x1b[21~", key::kF10},
+      {"xterm", U"\x1b[23~", key::kF1 + 10},     {"xterm", U"\x1b[24~", key::kF1 + 11},
+      {"xterm", U"\x1b[Z", key::kShiftTab},      {"xterm", U"\x1bOM", key::kEnter},
+      {"tmux", U"\x1b[1~", key::kHome},          {"tmux", U"\x1b[4~", key::kEnd},
+      {"tmux", U"\x1bOA", key::kUp},             {"tmux", U"\x1b[5~", key::kPgUp},
+      {"linux", U"\x1b[1~", key::kHome},         {"linux", U"\x1b[4~", key::kEnd},
+      {"linux", U"\x1b[[A", key::kF1},           {"linux", U"\x1b[[E", key::kF1 + 4},
+      {"linux", U"\x1b[3~", key::kDelete},       {"rxvt", U"\x1b[7~", key::kHome},
+      {"rxvt", U"\x1b[8~", key::kEnd},           {"rxvt", U"\x1b[5^", key::kCtrlPgUp},
+      {"rxvt", U"\x1b[6^", key::kCtrlPgDn},      {"rxvt", U"\x1b[11~", key::kF1},
+      {"rxvt", U"\x1b[14~", key::kF1 + 3},       {"rxvt", U"\x1b[2~", key::kInsert},
+  };
+  for (const Case& c : cases) {
+    // Each sequence, and the sequence between two typed letters.
+    EXPECT_EQ(typed(c.text), std::vector<int>{c.key}) << c.terminal << ", case " << &c - cases;
+    EXPECT_EQ(typed(U"a" + c.text + U"b"), (std::vector<int>{'a', c.key, 'b'})) << c.terminal << ", case " << &c - cases;
+  }
+}
+
+TEST_F(InputDecoderTest, KeysWithModifiersTheProgramDoesNotKnowAreDropped) {
+  const std::u32string cases[] = {U"\x1b[1;5H", U"\x1b[3;2~", U"\x1b[5;3~", U"\x1bO5A", U"\x1b[7^",
+                                  U"\x1b[99~",   U"\x1bOa",    U"\x1b[[F",   U"\x1b[?1;2c"};
+  for (const std::u32string& text : cases) {
+    EXPECT_EQ(typed(text + U"x"), std::vector<int>{'x'}) << "case " << &text - cases;
+  }
+  EXPECT_EQ(typed(U"\x1bO"), std::vector<int>{key::altLetter('O')}) << "Esc O with nothing after it";
+  EXPECT_EQ(typed(U"\x1bO\r"), (std::vector<int>{key::altLetter('O'), key::kEnter}));
+}
+
+// What a hostile or broken terminal may send: numbers past any integer,
+// sequences without end. Each is dropped and what follows is read as ever.
+TEST_F(InputDecoderTest, OverlongNumbersAndSequencesAreDroppedAndInputGoesOn) {
+  const std::u32string longDigits(40, U'9');
+  const std::u32string cases[] = {
+      U"\x1b[<0;99999999999;5M",                      // a column past any int
+      U"\x1b[<0;5;99999999999999999999M",
+      U"\x1b[<99999999999;5;5M",
+      U"\x1b[<0;" + longDigits + U";5M",               // longer than any sequence
+      U"\x1b[" + longDigits + U"~",
+      U"\x1b[5" + std::u32string(40, U';') + U"~",
+      U"\x1bO" + longDigits + U"A",
+      U"\x1b[M\U0010FFFF\U0010FFFF\U0010FFFF",        // X10 with characters far past the screen
+  };
+  for (const std::u32string& text : cases) {
+    EXPECT_EQ(typed(text + U"x"), std::vector<int>{'x'}) << "case " << &text - cases;
+    EXPECT_FALSE(decoder.sequenceOpen());
+  }
+  // A report that ends in its limits still counts.
+  EXPECT_EQ(typed(U"\x1b[<0;0080;0025M"), std::vector<int>{key::kMouseLeft});
 }
 
 TEST_F(InputDecoderTest, MouseRowsFollowTheViewAndItsRows) {

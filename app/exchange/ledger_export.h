@@ -1,0 +1,39 @@
+// Writing the ledger out: every record, or those of a range of days, in
+// TKK1 order (by date and time), as CSV rows under their header or as
+// journal transactions. The text goes to a sink in pieces of about a
+// megabyte, so that a ledger of any size needs little memory.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string_view>
+
+#include "app/ledger_files.h"
+#include "platform/result.h"
+
+namespace tk {
+
+enum class ExportFormat { Csv, Journal };
+
+// Both days included.
+struct DayRange {
+  int32_t from = 0;
+  int32_t to = 0;
+};
+
+struct ExportTally {
+  size_t records = 0;        // written
+  size_t withoutDate = 0;    // of those, journal records written as comments (no valid date)
+};
+
+// Takes the next piece of the text; an error stops the export.
+using ExportSink = std::function<Status(std::string_view piece)>;
+
+// Writes the records of `ledger` (open) to `sink`. The error is the sink's,
+// or the file code of a failed reading (fileError; its text names no file).
+Result<ExportTally> exportLedger(ExpenseFile& ledger, ExportFormat format, std::optional<DayRange> range,
+                                 const ExportSink& sink);
+
+}  // namespace tk

@@ -1,0 +1,83 @@
+// UTF-8 text into code page 437 bytes.
+#include "app/exchange/record_text.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+
+#include "platform/display/cp437.h"
+
+namespace tk {
+namespace {
+
+// The character that starts at `at`, strictly decoded (no overlong forms,
+// no surrogates, nothing above U+10FFFF); `at` moves past it.
+std::optional<char32_t> decodeCharacter(std::string_view text, size_t& at) {
+  const auto byte = [&](size_t i) { return static_cast<uint8_t>(text[i]); };
+  const uint8_t lead = byte(at);
+  size_t length = 0;
+  char32_t ch = 0;
+  char32_t least = 0;
+  if (lead < 0x80) {
+    ++at;
+    return lead;
+  } else if ((lead & 0xE0) == 0xC0) {
+    length = 2, ch = lead & 0x1F, least = 0x80;
+  } else if ((lead & 0xF0) == 0xE0) {
+    length = 3, ch = lead & 0x0F, least = 0x800;
+  } else if ((lead & 0xF8) == 0xF0) {
+    length = 4, ch = lead & 0x07, least = 0x10000;
+  } else {
+    return std::nullopt;
+  }
+  if (at + length > text.size()) return std::nullopt;
+  for (size_t i = 1; i < length; ++i) {
+    if ((byte(at + i) & 0xC0) != 0x80) return std::nullopt;
+    ch = (ch << 6) | (byte(at + i) & 0x3F);
+  }
+  if (ch < least || ch > 0x10FFFF || (ch >= 0xD800 && ch <= 0xDFFF)) return std::nullopt;
+  at += length;
+  return ch;
+}
+
+std::string codePoint(char32_t ch) {
+  char text[16];
+  std::snprintf(text, sizeof text, "U+%04X", static_cast<unsigned>(ch));
+  return text;
+}
+
+}  // namespace
+
+Result<std::string> codePage437FromUtf8(std::string_view utf8) {
+  std::string bytes;
+  bytes.reserve(utf8.size());
+  size_t at = 0;
+  while (at < utf8.size()) {
+    const auto ascii = static_cast<uint8_t>(utf8[at]);
+    if (ascii >= 0x20 && ascii < 0x7F) {  // the same byte in both
+      bytes += utf8[at++];
+      continue;
+    }
+    const std::optional<char32_t> ch = decodeCharacter(utf8, at);
+    if (!ch) return Error{0, "is not UTF-8 text"};
+    if (*ch < 0x20 || (*ch >= 0x7F && *ch < 0xA0)) return Error{0, "holds a control character (" + codePoint(*ch) + ")"};
+    const std::optional<uint8_t> byte = cp437::fromUnicode(*ch);
+    if (!byte) {
+      return Error{0, "holds \"" + cp437::utf8(*ch) + "\" (" + codePoint(*ch) + "), which code page 437 does not have"};
+    }
+    bytes += static_cast<char>(*byte);
+  }
+  return bytes;
+}
+
+void appendUtf8(std::string& out, std::string_view cp437Bytes) {
+  for (char byte : cp437Bytes) {
+    if (byte < 0x20 || byte > 0x7E) {  // (char is signed: the bytes from 0x80 are below 0)
+      out += cp437::toUtf8(cp437Bytes);
+      return;
+    }
+  }
+  out.append(cp437Bytes);
+}
+
+}  // namespace tk

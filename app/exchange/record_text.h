@@ -1,0 +1,26 @@
+// The texts of an exchanged record: UTF-8 in the files, code page 437 bytes
+// in the ledger. Going in, every character must have its code page 437 form
+// (the graphic characters of bytes 1 to 31 included, as the screen shows
+// them); a character without one, a control character or a byte sequence
+// that is not UTF-8 is refused, never replaced. Going out, each byte is
+// written as its character.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/result.h"
+
+namespace tk {
+
+// The code page 437 bytes of a UTF-8 text. The error text says what the
+// text holds, to follow the field's name: `holds "€" (U+20AC), which code
+// page 437 does not have`, `holds a control character (U+0009)`, `is not
+// UTF-8 text`.
+Result<std::string> codePage437FromUtf8(std::string_view utf8);
+
+// Appends code page 437 bytes as UTF-8 (cp437::toUtf8, without a string
+// of its own for the plain ASCII texts that most records hold).
+void appendUtf8(std::string& out, std::string_view cp437Bytes);
+
+}  // namespace tk

@@ -1,0 +1,136 @@
+// Speed of `tallykeeper import` and `tallykeeper export` on 1,000,000
+// expenses, run as the commands run (options, owner identifier, ledger
+// opened and closed): an import of a CSV file into an empty ledger, an
+// export of the ledger so made to a CSV file and to a journal, and an import
+// of 1,000 rows into that full ledger. Each is one
+// timed run in wall time; the peak memory of the process is shown after it.
+#include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "app/exchange/transfer_commands.h"
+
+namespace tk {
+namespace {
+
+constexpr int kRows = 1000000;
+
+const char* const kCategories[] = {"Food", "Rent", "Travel", "Books", "Fuel", "Garden", "Health", "Gifts",
+                                   "Phone", "Power", "Water", "Taxes", "Repairs", "Clothes", "Music", "Cinema"};
+
+// A folder with an owner file and a CSV file of kRows expenses in date
+// order, forty a day from 1 January 1960, made once for the run.
+class BenchFolder {
+ public:
+  static BenchFolder& get() {
+    static BenchFolder folder;
+    return folder;
+  }
+  const std::string& path() const { return path_; }
+
+  ~BenchFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+
+ private:
+  BenchFolder() {
+    char pattern[] = "/tmp/tk-exchange-bench-XXXXXX";
+    path_ = ::mkdtemp(pattern);
+    std::FILE* owner = std::fopen((path_ + "/owner").c_str(), "w");
+    std::fputs("Bench01\n", owner);
+    std::fclose(owner);
+    std::FILE* csv = std::fopen((path_ + "/rows.csv").c_str(), "w");
+    std::fputs("date,time,category,description,amount\n", csv);
+    std::mt19937 random(2026);
+    int year = 1960, month = 1, day = 1;
+    const int monthDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    for (int i = 0; i < kRows; ++i) {
+      const int slot = i % 40;
+      if (i > 0 && slot == 0) {
+        const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+        if (++day > monthDays[month - 1] + (month == 2 && leap ? 1 : 0)) day = 1, ++month;
+        if (month > 12) month = 1, ++year;
+      }
+      const int hundredths = slot * 216000 + static_cast<int>(random() % 200000);
+      std::fprintf(csv, "%04d-%02d-%02d,%02d:%02d:%02d.%02d,%s,Item %u,%u.%02u\n", year, month, day,
+                   hundredths / 360000, hundredths / 6000 % 60, hundredths / 100 % 60, hundredths % 100,
+                   kCategories[random() % std::size(kCategories)], static_cast<unsigned>(random() % 500),
+                   static_cast<unsigned>(random() % 10000), static_cast<unsigned>(random() % 100));
+    }
+    std::fclose(csv);
+  }
+
+  std::string path_;
+};
+
+// Runs a command in the bench folder, as if started there.
+int runInFolder(int (*command)(const std::vector<std::string>&), const std::vector<std::string>& arguments) {
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(BenchFolder::get().path());
+  const int exitCode = command(arguments);
+  std::filesystem::current_path(before);
+  return exitCode;
+}
+
+double peakMegabytes() {
+  rusage usage{};
+  ::getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
+void BM_ImportMillionRowsIntoAnEmptyLedger(benchmark::State& state) {
+  const std::string& folder = BenchFolder::get().path();
+  for (auto _ : state) {
+    state.PauseTiming();
+    for (const char* name : {"TALLYS.DAT", "TALLYS.K01", "TALLYS.K02"}) std::filesystem::remove(folder + "/" + name);
+    state.ResumeTiming();
+    if (runInFolder(RunImportCommand, {"rows.csv", "--owner-file", "owner"}) != 0) state.SkipWithError("import failed");
+  }
+  state.counters["rows"] = kRows;
+  state.counters["peak_MB"] = peakMegabytes();
+}
+
+void BM_ExportMillionRecords(benchmark::State& state) {
+  const bool journal = state.range(0) == 1;
+  std::vector<std::string> arguments{"--output", journal ? "out.journal" : "out.csv", "--owner-file", "owner"};
+  if (journal) arguments.insert(arguments.end(), {"--format", "journal"});
+  for (auto _ : state) {
+    if (runInFolder(RunExportCommand, arguments) != 0) state.SkipWithError("export failed (import first)");
+  }
+  state.counters["records"] = kRows;
+  state.counters["peak_MB"] = peakMegabytes();
+}
+
+// A month's bank statement into the full ledger: the rows are compared
+// with every record for repeated keys before they are added.
+void BM_ImportThousandRowsIntoTheFullLedger(benchmark::State& state) {
+  const std::string& folder = BenchFolder::get().path();
+  int run = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::FILE* csv = std::fopen((folder + "/more.csv").c_str(), "w");
+    std::fputs("date,time,category,description,amount\n", csv);
+    for (int i = 0; i < 1000; ++i) std::fprintf(csv, "1999-06-%02d,12:00:00,Bank,New %d-%d,9.99\n", 1 + i % 30, run, i);
+    std::fclose(csv);
+    ++run;
+    state.ResumeTiming();
+    if (runInFolder(RunImportCommand, {"more.csv", "--owner-file", "owner"}) != 0) state.SkipWithError("import failed");
+  }
+  state.counters["rows"] = 1000;
+}
+
+BENCHMARK(BM_ImportMillionRowsIntoAnEmptyLedger)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExportMillionRecords)->Arg(0)->Arg(1)->ArgName("journal")->Iterations(1)->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImportThousandRowsIntoTheFullLedger)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace tk

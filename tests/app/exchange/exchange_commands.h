@@ -1,0 +1,63 @@
+// Support for the tests of import and export: the built program run as a
+// command in a ledger folder (the owner identifier in a file there), with
+// what it printed and its exit code; and files of the folder.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "platform/storage/storage_test_support.h"
+
+namespace tk::test {
+
+struct CommandRun {
+  int exitCode = -1;
+  std::string out;
+  std::string error;
+};
+
+inline const char* kOwnerFileName = "owner.txt";
+
+// The built program, or "" when the tests do not run through ctest.
+inline std::string programPath() {
+  const char* binary = std::getenv("TALLYKEEPER_BINARY");
+  return binary == nullptr ? "" : binary;
+}
+
+#define SKIP_WITHOUT_PROGRAM()                                                         \
+  if (::tk::test::programPath().empty()) GTEST_SKIP() << "TALLYKEEPER_BINARY is not set (run through ctest)"
+
+inline void writeFile(const std::string& path, const std::string& bytes) { testing::writeFileBytes(path, bytes); }
+inline std::string readFile(const std::string& path) { return testing::fileBytes(path); }
+
+// Writes the owner identifier `owner` into the folder's owner file.
+inline void writeOwnerFile(const std::string& folder, const std::string& owner) {
+  writeFile(folder + "/" + kOwnerFileName, owner + "\n");
+}
+
+// Runs `tallykeeper ARGUMENTS --owner-file owner.txt` in `folder`, with no
+// standard input. The arguments are put into the shell line as they are.
+inline CommandRun runProgram(const std::string& folder, const std::string& arguments) {
+  CommandRun run;
+  const std::string out = folder + "/.out", error = folder + "/.err";
+  const std::string command = "cd '" + folder + "' && '" + programPath() + "' " + arguments + " --owner-file " +
+                              kOwnerFileName + " </dev/null >'" + out + "' 2>'" + error + "'";
+  const int status = std::system(command.c_str());
+  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  run.out = readFile(out);
+  run.error = readFile(error);
+  std::remove(out.c_str());
+  std::remove(error.c_str());
+  return run;
+}
+
+inline std::ostream& operator<<(std::ostream& stream, const CommandRun& run) {
+  return stream << "exit " << run.exitCode << "\n--- out\n" << run.out << "--- error\n" << run.error;
+}
+
+}  // namespace tk::test
