@@ -27,6 +27,8 @@
 #include "platform/terminal/terminal_type.h"
 #include "reports/report_command.h"
 #include "reports/report_options.h"
+#include "reports/summary_by_category.h"
+#include "reports/summary_by_description.h"
 #include "viewer/choose_file.h"
 
 namespace {
@@ -44,6 +46,8 @@ tk::MenuProcedures menuProcedures() {
   procedures.chooseFile = [](tk::Session& session) { tk::ChooseFile(session); };
   procedures.helpTopics = [](tk::Session& session) { tk::HelpTopics(session.windows); };
   procedures.aboutWindow = [](tk::Session& session) { tk::AboutWindow(session.windows); };
+  procedures.summaryByDescription = tk::SummaryByDescription;
+  procedures.summaryByCategory = tk::SummaryByCategory;
   return procedures;
 }
 

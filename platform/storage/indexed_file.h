@@ -142,6 +142,7 @@ class IndexedFile {
   int readAt(Bookmark bookmark);
 
   bool isOpen() const { return connection_.isOpen(); }
+  const std::string& folder() const { return folder_; }  // as given to the constructor
   std::string name() const;
   int errorCode() const { return errorCode_; }
   std::string_view errorText() const { return errorTextFor(errorCode_); }

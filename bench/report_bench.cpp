@@ -1,0 +1,187 @@
+// The whole process `tallykeeper report NAME --output FILE` on ledgers of
+// 100,000 and 1,000,000 records (12 categories, 40 descriptions, ten years
+// of dates), made once per size with the storage service's bulk add: the
+// wall time of each run (from starting the process to its end, as a user
+// waits for it) and its peak resident memory. Goals: 0.5 s and 128 MiB at
+// 1,000,000 records, a tenth of the time at 100,000. The program is the
+// release build's tallykeeper beside this benchmark's folder
+// (build-bench/tallykeeper), or TALLYKEEPER_BINARY.
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "app/ledger_files.h"
+#include "platform/storage/owner_secret.h"
+
+extern char** environ;
+
+namespace tk {
+namespace {
+
+constexpr const char* kOwner = "Bench01";
+
+const char* const kCategories[] = {"Food", "Rent", "Travel", "Books", "Fuel", "Garden",
+                                   "Health", "Gifts", "Phone", "Power", "Water", "Taxes"};
+const char* const kDescriptions[] = {
+    "Bread",    "Milk",    "Cheese",   "Apples",  "Coffee",  "Tea",     "Rice",     "Pasta",   "Fish",    "Beef",
+    "Train",    "Bus",     "Taxi",     "Flight",  "Hotel",   "Novel",   "Atlas",    "Diesel",  "Petrol",  "Seeds",
+    "Tools",    "Doctor",  "Dentist",  "Glasses", "Flowers", "Toys",    "Mobile",   "Landline", "Gas",    "Electric",
+    "Water bill", "Income tax", "Council", "Repairs", "Shoes", "Coat",  "Cinema",   "Music",   "Stamps",  "Paper"};
+
+// A ledger folder of `count` records, made once per size for the run: ten
+// years of days, the same number of records each day at distinct times.
+class BenchLedger {
+ public:
+  static const std::string& folderFor(int count) {
+    static std::map<int, std::unique_ptr<BenchLedger>> made;
+    auto& ledger = made[count];
+    if (!ledger) ledger = std::make_unique<BenchLedger>(count);
+    return ledger->folder_;
+  }
+
+  explicit BenchLedger(int count) {
+    char pattern[] = "/tmp/tk-report-bench-XXXXXX";
+    folder_ = ::mkdtemp(pattern);
+    // Made by a child process, so that this one stays small: a process
+    // started from it would otherwise count its memory as its own peak.
+    const pid_t child = ::fork();
+    if (child == 0) {
+      make(folder_, count);
+      ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+  }
+  ~BenchLedger() {
+    std::error_code ignored;
+    std::filesystem::remove_all(folder_, ignored);
+  }
+
+ private:
+  static void make(const std::string& folder, int count) {
+    if (!installOwnerSecret(kOwner).ok()) std::fprintf(stderr, "no owner secret\n");
+    ExpenseFile tallys(folder);
+    tallys.create();
+    tallys.open(kAccessShared);
+    constexpr int kDays = 3652;
+    const int perDay = (count + kDays - 1) / kDays;
+    std::mt19937 random(static_cast<unsigned>(count));
+    std::vector<uint8_t> images;
+    images.reserve(static_cast<size_t>(count) * kExpenseRecordLength);
+    std::vector<uint8_t> image(kExpenseRecordLength);
+    ExpenseRecord record;
+    for (int i = 0; i < count; ++i) {
+      record.Datefld = 70496 + i / perDay;                // from 1 January 1994, ten years on
+      record.Timefld = 1 + (i % perDay) * 3000 + static_cast<int32_t>(random() % 3000);
+      record.Catagory = kCategories[random() % std::size(kCategories)];
+      record.Description = kDescriptions[random() % std::size(kDescriptions)];
+      record.Amount = PackedAmount::fromCents(static_cast<int64_t>(random() % 50000)).value();
+      encodeRecord(record, image);
+      images.insert(images.end(), image.begin(), image.end());
+    }
+    if (tallys.file().addRecords(images) != kNoError) {
+      std::fprintf(stderr, "bench ledger: %s\n", std::string(tallys.errorText()).c_str());
+    }
+    tallys.close();
+  }
+
+  std::string folder_;
+};
+
+std::string programPath() {
+  if (const char* given = std::getenv("TALLYKEEPER_BINARY")) return given;
+  return (std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / "tallykeeper").string();
+}
+
+struct ProcessRun {
+  bool ok = false;
+  double seconds = 0;
+  double peakMiB = 0;
+};
+
+// Starts the program in `folder` with `arguments` and waits for it.
+ProcessRun runProcess(const std::string& folder, const std::vector<std::string>& arguments) {
+  const std::string program = programPath();
+  std::vector<std::string> words = {program};
+  words.insert(words.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  std::vector<std::string> environment = {std::string("TALLYKEEPER_OWNER=") + kOwner};
+  for (char** variable = environ; *variable != nullptr; ++variable) {
+    if (std::string(*variable).rfind("TALLYKEEPER_OWNER=", 0) != 0) environment.emplace_back(*variable);
+  }
+  std::vector<char*> envp;
+  for (std::string& variable : environment) envp.push_back(variable.data());
+  envp.push_back(nullptr);
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  ProcessRun run;
+  const auto start = std::chrono::steady_clock::now();
+  pid_t child = 0;
+  const int spawned = posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) return run;
+  int status = 0;
+  struct rusage usage {};
+  if (::wait4(child, &status, 0, &usage) != child) return run;
+  run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  run.peakMiB = static_cast<double>(usage.ru_maxrss) / 1024.0;  // kilobytes on Linux
+  run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  return run;
+}
+
+void BM_WholeReportProcess(benchmark::State& state, const char* report) {
+  const int records = static_cast<int>(state.range(0));
+  const std::string& folder = BenchLedger::folderFor(records);
+  double peak = 0;
+  for (auto _ : state) {
+    const ProcessRun run = runProcess(folder, {"report", report, "--output", "report.txt"});
+    if (!run.ok) {
+      state.SkipWithError("the report did not run (is build-bench/tallykeeper built?)");
+      break;
+    }
+    state.SetIterationTime(run.seconds);
+    peak = std::max(peak, run.peakMiB);
+  }
+  const double goalSeconds = records >= 1000000 ? 0.5 : 0.05;
+  state.counters["peak_MiB"] = peak;
+  state.counters["goal_s"] = goalSeconds;
+  state.counters["goal_MiB"] = 128;
+}
+
+BENCHMARK_CAPTURE(BM_WholeReportProcess, summary_by_category, "summary-by-category")
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->ArgName("records")
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_WholeReportProcess, summary_by_description, "summary-by-description")
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->ArgName("records")
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace tk

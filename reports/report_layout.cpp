@@ -1,0 +1,112 @@
+// The report layout model: fields written through their pictures, rows
+// laid out at their columns.
+#include "reports/report_layout.h"
+
+#include <algorithm>
+
+namespace tk {
+
+ReportValue ReportValue::cents(const int64_t& variable) { return ReportValue(Kind::Cents, &variable); }
+ReportValue ReportValue::amount(const PackedAmount& variable) { return ReportValue(Kind::Amount, &variable); }
+ReportValue ReportValue::count(const int64_t& variable) { return ReportValue(Kind::Count, &variable); }
+ReportValue ReportValue::number(const double& variable) { return ReportValue(Kind::Number, &variable); }
+ReportValue ReportValue::day(const int32_t& variable) { return ReportValue(Kind::Day, &variable); }
+
+std::string ReportValue::written(const Picture* picture, int width) const {
+  const size_t size = static_cast<size_t>(width);
+  if (kind_ == Kind::Text) {
+    const std::string_view text(static_cast<const char*>(variable_), textWidth_);
+    return picture != nullptr ? picture->formatText(text) : padText(text, size);
+  }
+  if (picture == nullptr) {
+    // A number without a picture is written as a string picture writes it.
+    const Picture plain = Picture::of("s" + std::to_string(std::clamp(width, 1, Picture::kMaxWidth)));
+    return padText(written(&plain, width), size);
+  }
+  switch (kind_) {
+    case Kind::Cents:
+      // Whole cents are exact in a double far beyond any picture's width.
+      return picture->format(static_cast<double>(*static_cast<const int64_t*>(variable_)) / 100.0);
+    case Kind::Amount:
+      return picture->format(static_cast<const PackedAmount*>(variable_)->toDouble());
+    case Kind::Count:
+      return picture->format(static_cast<double>(*static_cast<const int64_t*>(variable_)));
+    case Kind::Number:
+      return picture->format(*static_cast<const double*>(variable_));
+    case Kind::Day:
+      return picture->format(*static_cast<const int32_t*>(variable_));
+    case Kind::Text:
+      break;
+  }
+  return std::string(size, ' ');
+}
+
+ReportItem reportText(int row, int col, std::string text) {
+  ReportItem item;
+  item.row = row;
+  item.col = col;
+  item.text = std::move(text);
+  return item;
+}
+
+ReportItem reportRule(int row, int col, int count, char ch) {
+  return reportText(row, col, std::string(static_cast<size_t>(count), ch));
+}
+
+ReportItem reportField(int row, int col, std::string_view picture, ReportValue value) {
+  ReportItem item;
+  item.row = row;
+  item.col = col;
+  item.picture = Picture::of(picture);
+  item.width = item.picture->width();
+  item.value = value;
+  return item;
+}
+
+ReportItem reportField(int row, int col, int width, ReportValue value) {
+  ReportItem item;
+  item.row = row;
+  item.col = col;
+  item.width = width;
+  item.value = value;
+  return item;
+}
+
+ReportSection reportSection(std::vector<ReportItem> items) {
+  int rows = 0;
+  for (const ReportItem& item : items) rows = std::max(rows, item.row);
+  return ReportSection{std::move(items), rows};
+}
+
+ReportSection reportSection(int rows, std::vector<ReportItem> items) {
+  ReportSection section = reportSection(std::move(items));
+  section.rows = std::max(section.rows, rows);
+  return section;
+}
+
+const ReportSection& ReportLayout::section(int number) const {
+  static const ReportSection nothing;
+  if (number < 1 || static_cast<size_t>(number) > sections.size()) return nothing;
+  return sections[static_cast<size_t>(number) - 1];
+}
+
+void ReportLayout::writeRow(int sectionNumber, int row, std::string& line) const {
+  line.assign(kReportColumns, ' ');
+  const auto place = [&line](int col, std::string_view text) {
+    if (col < 1 || col > kReportColumns) return;
+    const size_t at = static_cast<size_t>(col - 1);
+    const size_t length = std::min(text.size(), line.size() - at);  // cut at the last column
+    line.replace(at, length, text.data(), length);
+  };
+  for (const ReportItem& item : section(sectionNumber).items) {
+    if (item.row != row) continue;
+    if (item.value) {
+      place(item.col, item.value->written(item.picture ? &*item.picture : nullptr, item.width));
+    } else {
+      place(item.col, item.text);
+    }
+  }
+  line.resize(trimRight(line).size());
+}
+
+}  // namespace tk

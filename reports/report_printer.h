@@ -1,0 +1,64 @@
+// Printing a report layout with paging by the report's own line counter.
+//
+// LineCount counts the lines on the current page: 6 after the first page
+// header, whatever its height, and the report's restart value after every
+// later one. A report adds to it after each line it prints (countLines);
+// when it passes the page's last line, the page ends (a form feed for a
+// printer port), PageNumber rises by 1, the page header is printed again
+// and LineCount takes the restart value. So the first page holds 54 lines
+// and every later page 60 minus the restart value. The totals follow the
+// last line without a page test of their own, and may carry the last page
+// past 60 lines.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "reports/report_layout.h"
+#include "reports/report_output.h"
+
+namespace tk {
+
+// The page variables of a run, which page headers print.
+struct ReportPage {
+  int64_t PageNumber = 1;
+  int32_t RunDate = 0;  // today's day number
+};
+
+inline constexpr int kPageHeaderSection = 1;
+inline constexpr int kLinesPerPage = 60;
+inline constexpr int kLineCountAfterFirstHeader = 6;
+
+class ReportPrinter {
+ public:
+  // `restartValue`: LineCount after every page header but the first.
+  ReportPrinter(const ReportLayout& layout, ReportOutput& output, ReportPage& page, int restartValue);
+
+  // Writes every row of section `number`.
+  void printSection(int number);
+  // The first page header; LineCount 6.
+  void startFirstPage();
+  // Adds `lines` to LineCount, then the page test.
+  void countLines(int lines) {
+    addLines(lines);
+    pageTest();
+  }
+  // Adds to LineCount without a page test (a block that must stay on the
+  // page with the line after it).
+  void addLines(int lines) { lineCount_ += lines; }
+  // A LineCount past the page's last line starts the next page.
+  void pageTest();
+  int lineCount() const { return lineCount_; }
+
+ private:
+  void startNextPage();
+
+  const ReportLayout& layout_;
+  ReportOutput& output_;
+  ReportPage& page_;
+  int restartValue_;
+  int lineCount_ = 0;
+  std::string line_;  // one row, its room kept
+};
+
+}  // namespace tk

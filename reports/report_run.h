@@ -1,0 +1,73 @@
+// One run of a report, as every report procedure sees it, whether it was
+// started from the screen or from the command line: the expense file read
+// in the order of the report's key, the options (FromDate, ToDate, OP_CATG,
+// OP_DESC), the output, the progress counter, the page variables and the
+// clock for RunDate.
+//
+// A report is a ReportDefinition: its key, the title lines of its progress
+// window and the procedure that makes its passes over the file and prints
+// its lines and totals. WriteReport runs it the one way both the screen and
+// the command line do, so that both write the same bytes.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/ledger_files.h"
+#include "platform/result.h"
+#include "platform/values/clock.h"
+#include "reports/report_output.h"
+#include "reports/report_printer.h"
+#include "reports/report_progress.h"
+
+namespace tk {
+
+struct ReportRun {
+  ExpenseFile& expenses;
+  TallysKey key;
+  const OptionRecord& options;
+  ReportOutput& output;
+  ProgressCounter& progress;
+  Clock& clock;
+  ReportPage page;
+};
+
+struct ProgressTitle {
+  int row, col;
+  std::string text;
+};
+
+struct ReportDefinition {
+  TallysKey key = TallysKey::TKK1;
+  std::vector<ProgressTitle> progressTitles;  // rows 7 to 10 of the progress window
+  // The report's passes over the file, its lines and its totals; answers
+  // the failure of a reading of the file.
+  std::function<Status(ReportRun&)> write;
+};
+
+// Sets the read order to the report's key, PageNumber to 1 and RunDate to
+// today, runs the report, and sets the read order to the start of the key
+// once more. The output is left open: closing it is the caller's (its
+// failures are told differently on the screen and on the command line).
+Status WriteReport(const ReportDefinition& report, ExpenseFile& expenses, const OptionRecord& options,
+                   ReportOutput& output, ProgressCounter& progress, Clock& clock);
+
+// One pass over the expense file: every record from the start of the run's
+// key to its end, each counted by the progress counter and handed to
+// `visit` (in the file's record buffer). Answers the file code that
+// stopped the reading before the end.
+template <class Visit>
+Status readPass(ReportRun& run, Visit&& visit) {
+  FileCode code = run.expenses.setToKeyStart(run.key);
+  if (code != FileCode::None) return fileError(code);
+  while ((code = run.expenses.next()) == FileCode::None) {
+    run.progress.count();
+    visit(static_cast<const ExpenseRecord&>(run.expenses.record));
+  }
+  run.progress.passEnded();
+  if (code != FileCode::RecordNotAvailable) return fileError(code);
+  return Status::success();
+}
+
+}  // namespace tk

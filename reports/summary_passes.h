@@ -1,0 +1,102 @@
+// What the two summaries share: the variants (the complete file, or a date
+// range from the option record), their totals, and their two passes over
+// the file in TKK2 order. The first pass counts and sums the selected
+// records; then the page header is printed; the second pass forms groups of
+// consecutive selected records and prints a line for each group as the
+// next one begins, with its share of the total amount.
+//
+// Both passes see the same records, so the lines are formed already while
+// the first pass reads the file and are kept until the totals are known;
+// the second pass then prints them without reading the file again, and
+// the progress counter still counts its records. A summary of more lines
+// than it keeps (a ledger of very many different descriptions) reads the
+// file a second time instead. The output is the same either way.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "app/ledger_files.h"
+#include "reports/report_run.h"
+
+namespace tk {
+
+enum class SummaryVariant { CompleteFile, DateRange };
+
+// Every record in the complete file; FromDate <= Datefld <= ToDate, as day
+// numbers, in the date range.
+inline bool summarySelects(SummaryVariant variant, const OptionRecord& options, const ExpenseRecord& record) {
+  return variant == SummaryVariant::CompleteFile ||
+         (options.FromDate <= record.Datefld && record.Datefld <= options.ToDate);
+}
+
+struct SummaryTotals {
+  int64_t records = 0;  // selected records
+  int64_t amount = 0;   // their amounts, in cents
+  int64_t lines = 0;    // group lines printed
+};
+
+// `part` as a percentage of `whole`, from the exact values; 0 when the
+// whole is 0.
+inline double percentOf(int64_t part, int64_t whole) {
+  return whole == 0 ? 0.0 : static_cast<double>(part) * 100.0 / static_cast<double>(whole);
+}
+
+// Lines kept from the first pass (a few megabytes at most).
+inline constexpr size_t kSummaryLinesKept = 100000;
+
+// The passes of a summary, up to its totals section. `Grouping` forms the
+// groups (a fresh one for each reading):
+//   add(record, cents, emit)  counts a selected record (its amount in
+//                      cents) into the open group, first closing it with
+//                      emit(line) when the record begins another group;
+//   close(emit)        closes the last group, when there is one.
+// `printLine(line)` prints the line of a closed group and counts it.
+template <class Grouping, class PrintLine>
+Status runSummaryPasses(ReportRun& run, SummaryVariant variant, SummaryTotals& totals, ReportPrinter& printer,
+                        size_t linesKept, PrintLine&& printLine) {
+  using Line = typename Grouping::Line;
+  std::vector<Line> kept;
+  bool keeping = true;
+  const auto keep = [&](const Line& line) {
+    if (kept.size() < linesKept) {
+      kept.push_back(line);
+    } else {
+      keeping = false;
+    }
+  };
+  int64_t recordsRead = 0;
+  {
+    Grouping grouping;
+    const Status first = readPass(run, [&](const ExpenseRecord& record) {
+      ++recordsRead;
+      if (!summarySelects(variant, run.options, record)) return;
+      const int64_t cents = record.Amount.cents();
+      ++totals.records;
+      totals.amount += cents;
+      if (keeping) grouping.add(record, cents, keep);
+    });
+    if (!first) return first;
+    if (keeping) grouping.close(keep);
+  }
+
+  printer.startFirstPage();
+
+  if (keeping) {
+    for (const Line& line : kept) printLine(line);
+    run.progress.count(recordsRead);
+    run.progress.passEnded();
+    return Status::success();
+  }
+  kept = {};
+  Grouping grouping;
+  const Status second = readPass(run, [&](const ExpenseRecord& record) {
+    if (summarySelects(variant, run.options, record)) grouping.add(record, record.Amount.cents(), printLine);
+  });
+  if (!second) return second;
+  grouping.close(printLine);
+  return Status::success();
+}
+
+}  // namespace tk

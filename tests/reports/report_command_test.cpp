@@ -1,0 +1,151 @@
+// `tallykeeper report` run as a program: the same bytes as the dialog's file
+// destination, a ledger held by another process, and the exit codes with
+// their reasons.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "reports/summary_by_category.h"
+#include "reports/summary_by_description.h"
+#include "tests/reports/report_test_support.h"
+
+namespace tk::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Ran {
+  int exitCode = -1;
+  std::string out, error;
+};
+
+// Runs `tallykeeper report ARGUMENTS` in `folder` under the test owner
+// identifier (or `owner`).
+Ran runReport(const std::string& folder, const std::string& arguments, const std::string& owner = kTestOwner) {
+  const char* binary = std::getenv("TALLYKEEPER_BINARY");
+  if (binary == nullptr) {
+    ADD_FAILURE() << "TALLYKEEPER_BINARY is not set (run through ctest)";
+    return {};
+  }
+  testing::ScratchFolder streams;
+  const std::string out = streams.file("out"), error = streams.file("err");
+  const std::string command = "cd '" + folder + "' && TALLYKEEPER_OWNER='" + owner + "' '" + binary + "' report " +
+                              arguments + " </dev/null >'" + out + "' 2>'" + error + "'";
+  const int status = std::system(command.c_str());
+  Ran ran;
+  ran.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  ran.out = fileText(out);
+  ran.error = fileText(error);
+  return ran;
+}
+
+// The same ledger through the dialog's file destination and through the
+// command line, to a file and to standard output: the same bytes.
+TEST(ReportCommand, WritesTheBytesOfTheDialogsFileDestination) {
+  const struct {
+    const char* arguments;
+    void (*procedure)(Session&);
+    bool range;
+  } cases[] = {
+      {"summary-by-category", SummaryByCategory, false},
+      {"summary-by-description", SummaryByDescription, false},
+      {"summary-by-category --from 03/01/94 --to 1994-04-30", SummaryByCategoryRange, true},
+      {"summary-by-description --from=1994-03-01 --to=04/30/1994", SummaryByDescriptionRange, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    AppSession app;
+    ScriptedOutputDevices devices;
+    app.session.devices = &devices;
+    app.clock.set(SystemClock().today(), kNow);  // the command line's RunDate is today
+    app.add(readCaseData(goldenFolder() + "/groups.csv").records);
+    if (c.range) {
+      app.session.options.record.FromDate = dayOf(1994, 3, 1);
+      app.session.options.record.ToDate = dayOf(1994, 4, 30);
+    }
+    {
+      CurrentFolder here(app.folder.path());
+      app.send("Click@8,36 \"dialog.txt\" Enter Esc");  // FILE, the name, Ok; Exit from the viewer
+      ASSERT_FALSE(app.run([&] { c.procedure(app.session); }).ranOut);
+    }
+    app.closeLedger();
+    const std::string dialog = fileText(app.folder.file("dialog.txt"));
+    ASSERT_NE(dialog.find("TALLYKEEPER SUMMARY REPORT"), std::string::npos);
+
+    const Ran toFile = runReport(app.folder.path(), std::string(c.arguments) + " --output command.txt");
+    EXPECT_EQ(toFile.exitCode, 0) << toFile.error;
+    EXPECT_EQ(fileText(app.folder.file("command.txt")), dialog);
+    const Ran toStandardOutput = runReport(app.folder.path(), c.arguments);
+    EXPECT_EQ(toStandardOutput.exitCode, 0) << toStandardOutput.error;
+    EXPECT_EQ(toStandardOutput.out, dialog);
+    EXPECT_EQ(toStandardOutput.error, "") << "no progress line when standard error is no terminal";
+  }
+}
+
+TEST(ReportCommand, RunsWhileAnotherProcessHoldsTheLedger) {
+  AppSession app;
+  app.add(readCaseData(goldenFolder() + "/groups.csv").records);
+  app.closeLedger();  // before the fork
+  LedgerHolder holder(app.folder.path(), kAccessShared);
+  ASSERT_EQ(holder.openCode(), 0);
+  const Ran ran = runReport(app.folder.path(), "summary-by-description");
+  EXPECT_EQ(ran.exitCode, 0) << ran.error;
+  EXPECT_NE(ran.out.find("TOTAL DESCRIPTIONS:           4\r\n"), std::string::npos) << ran.out;
+}
+
+TEST(ReportCommand, ExitsWithItsCodeAndReason) {
+  enum class Ledger { WithRecords, Empty, None };
+  const struct {
+    const char* arguments;
+    Ledger ledger;
+    int exitCode;
+    std::string error;  // the beginning of standard error
+    const char* owner = kTestOwner;
+  } cases[] = {
+      {"summary-by-category", Ledger::WithRecords, 0, ""},
+      {"", Ledger::WithRecords, 2, "tallykeeper: report: the name of a report is needed\nUsage:"},
+      {"summary-by-nothing", Ledger::WithRecords, 2, "tallykeeper: report: unknown report: summary-by-nothing\n"},
+      {"summary-by-category more", Ledger::WithRecords, 2, "tallykeeper: report: unexpected argument: more\n"},
+      {"summary-by-category --from 03/01/94", Ledger::WithRecords, 2,
+       "tallykeeper: report: --from and --to go together\n"},
+      {"summary-by-category --from 02/30/94 --to 03/31/94", Ledger::WithRecords, 2,
+       "tallykeeper: report: not a date: 02/30/94\n"},
+      {"summary-by-category --from 1994-04-01 --to 1994-03-01", Ledger::WithRecords, 2,
+       "tallykeeper: report: the --from date is after the --to date\n"},
+      {"summary-by-category --colour red", Ledger::WithRecords, 2, "tallykeeper: report: unknown option: --colour\n"},
+      {"summary-by-description --category Food", Ledger::WithRecords, 2,
+       "tallykeeper: report: summary-by-description takes no --category\n"},
+      {"summary-by-category", Ledger::None, 1, "tallykeeper: No ledger in this folder\n"},
+      {"summary-by-category", Ledger::Empty, 1,
+       "THERE ARE NO RECORDS IN THE DATA FILE\nAdd at least one record before running\nany reports.  Thank you.\n"},
+      {"summary-by-category --output sub", Ledger::WithRecords, 1,
+       "Report output cannot be opened:\nsub\nError: 5 - Access Denied\n"},
+      {"summary-by-category --output TALLYS.DAT", Ledger::WithRecords, 1,
+       "Report output cannot be opened:\nTALLYS.DAT\nError: 5 - Access Denied\n"},
+      {"summary-by-category", Ledger::WithRecords, 47, "tallykeeper: Error accessing: TALLYS Code: 47", "Other99"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    AppSession app;
+    if (c.ledger == Ledger::WithRecords) app.add(readCaseData(goldenFolder() + "/one_record.csv").records);
+    if (c.ledger == Ledger::Empty) {
+      ASSERT_EQ(app.expenses.create(), FileCode::None);
+    }
+    app.closeLedger();
+    fs::create_directory(app.folder.file("sub"));
+    const auto before = testing::folderContents(app.folder.path());
+    const Ran ran = runReport(app.folder.path(), c.arguments, c.owner);
+    EXPECT_EQ(ran.exitCode, c.exitCode) << ran.error;
+    EXPECT_EQ(ran.error.substr(0, c.error.size()), c.error);
+    if (c.exitCode != 0) {
+      EXPECT_EQ(ran.out, "");
+    }
+    EXPECT_EQ(testing::folderContents(app.folder.path()), before) << "the ledger is never changed";
+  }
+}
+
+}  // namespace
+}  // namespace tk::test
