@@ -1,0 +1,107 @@
+// What the four detail listings share: the selection of a record (its date
+// within FromDate to ToDate, and for two of them its category, and its
+// description), their exact totals, the page header, detail line and
+// totals sections of their layouts, and the passes before the listing.
+//
+// Sums and counts are exact (cents and counts in int64); pictures meet
+// them only when a line is printed, so a figure beyond its picture prints
+// asterisks and every later figure stays right. Shares are computed from
+// the exact values; a division by 0 (nothing selected, or a total of 0)
+// gives 0, which prints 0.00 and an average of $0.00.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "app/ledger_files.h"
+#include "reports/report_layout.h"
+#include "reports/report_run.h"
+
+namespace tk {
+
+// Which records a detail listing selects, besides the date range.
+enum class DetailSelection { CategoryAndDescription, Category, AllCategories };
+
+// FromDate <= Datefld <= ToDate as day numbers; the category (and the
+// description) equal to OP_CATG (and OP_DESC) exactly, letter case
+// included, trailing blanks aside.
+inline bool detailSelects(DetailSelection selection, const OptionRecord& options, const ExpenseRecord& record) {
+  if (record.Datefld < options.FromDate || record.Datefld > options.ToDate) return false;
+  switch (selection) {
+    case DetailSelection::CategoryAndDescription:
+      return record.Catagory == options.OP_CATG && record.Description == options.OP_DESC;
+    case DetailSelection::Category:
+      return record.Catagory == options.OP_CATG;
+    case DetailSelection::AllCategories:
+      return true;
+  }
+  return false;
+}
+
+struct DetailTotals {
+  int64_t FileTotal = 0;      // cents, over every record of the file
+  int64_t SelectedCount = 0;
+  int64_t SelectedTotal = 0;  // cents, over the selected records
+  double AverageAmount = 0;   // in units, SelectedTotal / SelectedCount
+  double FilePercent = 0;     // SelectedTotal / FileTotal x 100
+
+  // AverageAmount and FilePercent from the sums.
+  void finish() {
+    AverageAmount = SelectedCount == 0 ? 0.0
+                                       : static_cast<double>(SelectedTotal) / 100.0 / static_cast<double>(SelectedCount);
+    FilePercent = percentOf(SelectedTotal, FileTotal);
+  }
+};
+
+// The record of the detail line being printed, with its share.
+struct DetailLine {
+  int32_t Datefld = 0;
+  FixedText<10> Catagory;
+  FixedText<32> Description;
+  int64_t Amount = 0;  // cents
+  double LinePercent = 0;
+
+  void take(const ExpenseRecord& record, int64_t selectedTotal) {
+    Datefld = record.Datefld;
+    Catagory = record.Catagory;
+    Description = record.Description;
+    Amount = record.Amount.cents();
+    LinePercent = percentOf(Amount, selectedTotal);
+  }
+};
+
+// After every page header but the first, LineCount is the header's height.
+inline constexpr int kDetailPageHeaderRows = 7;
+
+// The page header: RunDate, the title and PageNumber; the report's own
+// rows 2 and 3 (`selectionRows`); the range; the column heads of row 6
+// from column 4; a rule of equals signs.
+ReportSection detailPageHeader(const ReportRun& run, std::vector<ReportItem> selectionRows,
+                               std::string_view columnHeads);
+ReportSection detailLineSection(const DetailLine& line);
+ReportSection detailTotalsSection(const DetailTotals& totals);
+
+// The passes before the listing: FileTotal over every record, then
+// SelectedCount and SelectedTotal over the selected ones, and the shares.
+// Both passes are made from one reading of the file; the progress counter
+// counts every record for each of them.
+template <class Selects>
+Status sumFileAndSelection(ReportRun& run, DetailTotals& totals, Selects&& selects) {
+  int64_t recordsRead = 0;
+  const Status read = readPass(run, [&](const ExpenseRecord& record) {
+    ++recordsRead;
+    const int64_t cents = record.Amount.cents();
+    totals.FileTotal += cents;
+    if (!selects(record)) return;
+    ++totals.SelectedCount;
+    totals.SelectedTotal += cents;
+  });
+  if (!read) return read;
+  run.progress.count(recordsRead);
+  run.progress.passEnded();
+  totals.finish();
+  return Status::success();
+}
+
+}  // namespace tk
