@@ -35,10 +35,6 @@ const DetailKind kDetails[] = {
     {"detail-daily-subtotals", dailySubtotalsReport},
 };
 
-std::string detailGoldenFolder() {
-  return (std::filesystem::path(__FILE__).parent_path() / "detail_golden").string();
-}
-
 // The value of a "# NAME: value" line of a case, or "".
 std::string caseSetting(const std::string& text, const std::string& name) {
   std::istringstream lines(text);
