@@ -1,7 +1,6 @@
 // The detail report with daily subtotals: its layout and its passes.
 #include "reports/detail_daily_subtotals.h"
 
-#include "reports/detail_listing.h"
 #include "reports/report_frame.h"
 
 namespace tk {
@@ -33,8 +32,9 @@ ReportSection subtotalSection(const OpenDay& day) {
   });
 }
 
-Status writeDailySubtotals(ReportRun& run) {
-  DetailTotals totals;
+Status writeDailySubtotals(ReportRun& run, size_t linesKept) {
+  DetailReading reading;
+  const DetailTotals& totals = reading.totals;
   DetailLine line;
   OpenDay day;
   ReportLayout layout;
@@ -56,28 +56,25 @@ Status writeDailySubtotals(ReportRun& run) {
     printer.printSection(kDaySubtotal);
   };
 
-  if (const Status summed = sumFileAndSelection(run, totals, selects); !summed) return summed;
+  if (const Status read = readTotals(run, reading, linesKept, selects); !read) return read;
   printer.startFirstPage();
-  bool lastRecordSelected = false;
-  const Status listed = readPass(run, [&](const ExpenseRecord& record) {
-    lastRecordSelected = selects(record);
-    if (!lastRecordSelected) return;
-    const int64_t cents = record.Amount.cents();
+  const Status listed = listSelected(run, reading, selects, [&](const DetailLine& selected) {
     if (!day.DayStarted) {
-      day.OpenDay = record.Datefld;
+      day.OpenDay = selected.Datefld;
       day.DayStarted = true;
     }
-    if (record.Datefld == day.OpenDay) {
-      day.DayTotal += cents;
+    if (selected.Datefld == day.OpenDay) {
+      day.DayTotal += selected.Amount;
     } else {  // a new day begins: the block of the open one stays on the page with the line after it
       closeDay();
       printer.printSection(kBlankLine);
-      day.OpenDay = record.Datefld;
-      day.DayTotal = cents;
+      day.OpenDay = selected.Datefld;
+      day.DayTotal = selected.Amount;
       printer.addLines(kSubtotalBlockCount);
     }
     run.page.RunDate = run.clock.today();  // a report that runs past midnight heads its later pages so
-    line.take(record, totals.SelectedTotal);
+    line = selected;
+    line.LinePercent = percentOf(line.Amount, totals.SelectedTotal);
     printer.printSection(kDetailLine);
     printer.countLines(1);
   });
@@ -87,7 +84,7 @@ Status writeDailySubtotals(ReportRun& run) {
   // when the file's last record lies outside the range.
   if (day.DayStarted) {
     closeDay();
-    if (!lastRecordSelected) {
+    if (!reading.lastRecordSelected) {
       printer.printSection(kBlankLine);
       printer.addLines(kSubtotalBlockCount);
     }
@@ -99,14 +96,14 @@ Status writeDailySubtotals(ReportRun& run) {
 
 }  // namespace
 
-ReportDefinition dailySubtotalsReport() {
+ReportDefinition dailySubtotalsReport(size_t linesKept) {
   ReportDefinition report;
   report.key = TallysKey::TKK1;
   report.progressTitles = {{7, 25, "DATE RANGE OPTION SCREEN REPORT"},
                            {8, 24, "Detail Report By All Categories/"},
                            {9, 24, "All Descriptions/Date Range/Daily"},
                            {10, 24, "Subtotals/Grand Totals"}};
-  report.write = writeDailySubtotals;
+  report.write = [linesKept](ReportRun& run) { return writeDailySubtotals(run, linesKept); };
   return report;
 }
 

@@ -5,14 +5,18 @@
 // so records of any century give one block per day.
 #pragma once
 
+#include <cstddef>
+
 #include "app/session.h"
+#include "reports/detail_listing.h"
 #include "reports/report_run.h"
 
 namespace tk {
 
 void DetailDailySubtotals(Session& session);
 
-// The report for the frame and the command line.
-ReportDefinition dailySubtotalsReport();
+// The report for the frame and the command line. `linesKept`: how many
+// records of the range the first reading keeps (detail_listing.h).
+ReportDefinition dailySubtotalsReport(size_t linesKept = kDetailLinesKept);
 
 }  // namespace tk

@@ -10,6 +10,7 @@
 // gives 0, which prints 0.00 and an average of $0.00.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -54,7 +55,8 @@ struct DetailTotals {
   }
 };
 
-// The record of the detail line being printed, with its share.
+// The record of a detail line, with its share once the selected total is
+// known.
 struct DetailLine {
   int32_t Datefld = 0;
   FixedText<10> Catagory;
@@ -62,12 +64,13 @@ struct DetailLine {
   int64_t Amount = 0;  // cents
   double LinePercent = 0;
 
-  void take(const ExpenseRecord& record, int64_t selectedTotal) {
-    Datefld = record.Datefld;
-    Catagory = record.Catagory;
-    Description = record.Description;
-    Amount = record.Amount.cents();
-    LinePercent = percentOf(Amount, selectedTotal);
+  static DetailLine of(const ExpenseRecord& record) {
+    DetailLine line;
+    line.Datefld = record.Datefld;
+    line.Catagory = record.Catagory;
+    line.Description = record.Description;
+    line.Amount = record.Amount.cents();
+    return line;
   }
 };
 
@@ -82,26 +85,64 @@ ReportSection detailPageHeader(const ReportRun& run, std::vector<ReportItem> sel
 ReportSection detailLineSection(const DetailLine& line);
 ReportSection detailTotalsSection(const DetailTotals& totals);
 
+// Selected records kept from the first reading (about 6 MB at most).
+inline constexpr size_t kDetailLinesKept = 100000;
+
+// What the reading before the listing leaves.
+struct DetailReading {
+  DetailTotals totals;
+  int64_t recordsRead = 0;
+  bool lastRecordSelected = false;  // the last record of the file, in key order
+  bool keptAll = true;              // every selected record is in `kept`
+  std::vector<DetailLine> kept;
+};
+
 // The passes before the listing: FileTotal over every record, then
 // SelectedCount and SelectedTotal over the selected ones, and the shares.
-// Both passes are made from one reading of the file; the progress counter
-// counts every record for each of them.
+// Both are made from one reading of the file, which also keeps the selected
+// records when there are no more than `linesKept`; the progress counter
+// counts every record for each of the two passes.
 template <class Selects>
-Status sumFileAndSelection(ReportRun& run, DetailTotals& totals, Selects&& selects) {
-  int64_t recordsRead = 0;
+Status readTotals(ReportRun& run, DetailReading& reading, size_t linesKept, Selects&& selects) {
+  DetailTotals& totals = reading.totals;
   const Status read = readPass(run, [&](const ExpenseRecord& record) {
-    ++recordsRead;
+    ++reading.recordsRead;
     const int64_t cents = record.Amount.cents();
     totals.FileTotal += cents;
-    if (!selects(record)) return;
+    reading.lastRecordSelected = selects(record);
+    if (!reading.lastRecordSelected) return;
     ++totals.SelectedCount;
     totals.SelectedTotal += cents;
+    if (!reading.keptAll) return;
+    if (reading.kept.size() < linesKept) {
+      reading.kept.push_back(DetailLine::of(record));
+    } else {
+      reading.keptAll = false;
+      reading.kept = {};
+    }
   });
   if (!read) return read;
-  run.progress.count(recordsRead);
+  run.progress.count(reading.recordsRead);
   run.progress.passEnded();
   totals.finish();
   return Status::success();
+}
+
+// The listing pass: `print(line)` for every selected record in key order,
+// from the records kept by readTotals when it kept them all (the progress
+// counter still counts every record of the file), or from a reading of
+// the file once more.
+template <class Selects, class Print>
+Status listSelected(ReportRun& run, const DetailReading& reading, Selects&& selects, Print&& print) {
+  if (reading.keptAll) {
+    for (const DetailLine& line : reading.kept) print(line);
+    run.progress.count(reading.recordsRead);
+    run.progress.passEnded();
+    return Status::success();
+  }
+  return readPass(run, [&](const ExpenseRecord& record) {
+    if (selects(record)) print(DetailLine::of(record));
+  });
 }
 
 }  // namespace tk

@@ -53,20 +53,21 @@ std::vector<ProgressTitle> progressTitles(DetailSelection selection) {
   return {};
 }
 
-Status writeDetailReport(ReportRun& run, DetailSelection selection) {
-  DetailTotals totals;
+Status writeDetailReport(ReportRun& run, DetailSelection selection, size_t linesKept) {
+  DetailReading reading;
+  const DetailTotals& totals = reading.totals;
   DetailLine line;
   ReportLayout layout;
   layout.sections = {pageHeader(selection, run), detailLineSection(line), detailTotalsSection(totals)};
   ReportPrinter printer(layout, run.output, run.page, kDetailPageHeaderRows);
   const auto selects = [&](const ExpenseRecord& record) { return detailSelects(selection, run.options, record); };
 
-  if (const Status summed = sumFileAndSelection(run, totals, selects); !summed) return summed;
+  if (const Status read = readTotals(run, reading, linesKept, selects); !read) return read;
   printer.startFirstPage();
-  const Status listed = readPass(run, [&](const ExpenseRecord& record) {
-    if (!selects(record)) return;
+  const Status listed = listSelected(run, reading, selects, [&](const DetailLine& selected) {
     run.page.RunDate = run.clock.today();  // a report that runs past midnight heads its later pages so
-    line.take(record, totals.SelectedTotal);
+    line = selected;
+    line.LinePercent = percentOf(line.Amount, totals.SelectedTotal);
     printer.printSection(kDetailLine);
     printer.countLines(1);
   });
@@ -77,11 +78,11 @@ Status writeDetailReport(ReportRun& run, DetailSelection selection) {
 
 }  // namespace
 
-ReportDefinition detailReport(DetailSelection selection) {
+ReportDefinition detailReport(DetailSelection selection, size_t linesKept) {
   ReportDefinition report;
   report.key = TallysKey::TKK1;
   report.progressTitles = progressTitles(selection);
-  report.write = [selection](ReportRun& run) { return writeDetailReport(run, selection); };
+  report.write = [selection, linesKept](ReportRun& run) { return writeDetailReport(run, selection, linesKept); };
   return report;
 }
 

@@ -8,6 +8,8 @@
 // starts them; the command line runs them too.
 #pragma once
 
+#include <cstddef>
+
 #include "app/session.h"
 #include "reports/detail_listing.h"
 #include "reports/report_run.h"
@@ -18,7 +20,8 @@ void DetailByCategoryAndDescription(Session& session);
 void DetailByCategory(Session& session);
 void DetailAllCategories(Session& session);
 
-// The report for the frame and the command line.
-ReportDefinition detailReport(DetailSelection selection);
+// The report for the frame and the command line. `linesKept`: how many
+// selected records the first reading keeps (detail_listing.h).
+ReportDefinition detailReport(DetailSelection selection, size_t linesKept = kDetailLinesKept);
 
 }  // namespace tk

@@ -3,7 +3,8 @@
 // "# category:" and "# description:" lines are the options and whose
 // "# reports:" line names the reports run on it) and the bytes each of those
 // reports writes for it to a file (NAME.REPORT.txt), run on 6 September
-// 1994. Every pass counts every record, selected or not: three passes.
+// 1994. Every pass counts every record, selected or not: three passes,
+// made from one reading of the file or two.
 //
 // TALLYKEEPER_UPDATE_GOLDEN=1 writes what the reports write now as the
 // expected files, to be read and checked by eye before they are kept.
@@ -25,14 +26,15 @@ namespace {
 
 struct DetailKind {
   std::string name;
-  ReportDefinition (*make)();
+  ReportDefinition (*make)(size_t linesKept);
 };
 
 const DetailKind kDetails[] = {
-    {"detail-by-category-and-description", [] { return detailReport(DetailSelection::CategoryAndDescription); }},
-    {"detail-by-category", [] { return detailReport(DetailSelection::Category); }},
-    {"detail-all-categories", [] { return detailReport(DetailSelection::AllCategories); }},
-    {"detail-daily-subtotals", dailySubtotalsReport},
+    {"detail-by-category-and-description",
+     [](size_t kept) { return detailReport(DetailSelection::CategoryAndDescription, kept); }},
+    {"detail-by-category", [](size_t kept) { return detailReport(DetailSelection::Category, kept); }},
+    {"detail-all-categories", [](size_t kept) { return detailReport(DetailSelection::AllCategories, kept); }},
+    {"detail-daily-subtotals", [](size_t kept) { return dailySubtotalsReport(kept); }},
 };
 
 // The value of a "# NAME: value" line of a case, or "".
@@ -95,11 +97,16 @@ TEST(DetailReports, WriteTheGoldenBytesOfEveryCase) {
                                      [&](const DetailKind& k) { return k.name == report; });
       ASSERT_NE(kind, std::end(kDetails)) << "unknown report " << report;
       const std::string expectedPath = detailGoldenFolder() + "/" + name + "." + report + ".txt";
-      const WrittenReport written = writeToString(app, kind->make(), loaded.options);
-      ASSERT_TRUE(written.status.ok()) << written.status.error().text;
-      if (update) writeFileText(expectedPath, written.bytes);
-      EXPECT_EQ(written.bytes, fileText(expectedPath));
-      EXPECT_EQ(written.progress, 3 * loaded.records) << "three passes count every record";
+      // The selected records listed from those the first reading kept,
+      // and from a second reading when it keeps none: the same bytes.
+      for (const size_t linesKept : {kDetailLinesKept, size_t{0}}) {
+        SCOPED_TRACE(linesKept);
+        const WrittenReport written = writeToString(app, kind->make(linesKept), loaded.options);
+        ASSERT_TRUE(written.status.ok()) << written.status.error().text;
+        if (update && linesKept != 0) writeFileText(expectedPath, written.bytes);
+        EXPECT_EQ(written.bytes, fileText(expectedPath));
+        EXPECT_EQ(written.progress, 3 * loaded.records) << "three passes count every record";
+      }
     }
   }
 }
