@@ -26,6 +26,7 @@
 #include "platform/terminal/terminal_guard.h"
 #include "platform/terminal/terminal_type.h"
 #include "reports/report_command.h"
+#include "reports/report_options.h"
 #include "reports/summary_by_category.h"
 #include "reports/summary_by_description.h"
 #include "viewer/choose_file.h"
@@ -41,6 +42,7 @@ int fail(const std::string& text) {
 
 tk::MenuProcedures menuProcedures() {
   tk::MenuProcedures procedures;
+  procedures.reportOptions = [](tk::Session& session) { tk::ReportOptions(session); };
   procedures.chooseFile = [](tk::Session& session) { tk::ChooseFile(session); };
   procedures.helpTopics = [](tk::Session& session) { tk::HelpTopics(session.windows); };
   procedures.aboutWindow = [](tk::Session& session) { tk::AboutWindow(session.windows); };
@@ -102,6 +104,7 @@ int main(int argc, char** argv) {
   session.devices = devices.get();
 
   auto closeEverything = [&] {
+    session.cleanUps.runAll();  // what an open window leaves on disk (OVERPASS)
     expenses.close();
     options.close();
     tk::forgetOwnerSecret();

@@ -7,6 +7,8 @@
 
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "app/ledger_files.h"
 #include "app/message_text.h"
@@ -17,6 +19,22 @@ namespace tk {
 class TextFiles;
 class Directories;
 class OutputDevices;
+
+// What must be undone however the run ends while a procedure is open: a
+// file that lives only while its window is open (the option file of the
+// report option screen). EndProgram runs them before the program ends, and
+// so does the program's shutdown hook on a signal. Each runs at most once,
+// newest first.
+class CleanUps {
+ public:
+  int add(std::function<void()> cleanUp);
+  void remove(int id);  // an id already run or removed is ignored
+  void runAll();
+
+ private:
+  std::vector<std::pair<int, std::function<void()>>> entries_;
+  int nextId_ = 1;
+};
 
 struct Session {
   Session(WindowService& windowService, ExpenseFile& expenseFile, OptionFile& optionFile)
@@ -39,11 +57,13 @@ struct Session {
   // Ends the program with an exit code after closing the files and
   // restoring the terminal; never returns. Tests replace it.
   std::function<void(int exitCode)> endProgram;
+  CleanUps cleanUps;
 
   Clock& clock() { return windows.clock(); }
 };
 
-// Ends the program through the session's ending; never returns.
+// Ends the program through the session's ending, after its clean-ups;
+// never returns.
 [[noreturn]] void EndProgram(Session& session, int exitCode);
 
 // The procedures that the main window calls but that live in other folders;

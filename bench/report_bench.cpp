@@ -1,11 +1,14 @@
-// The whole process `tallykeeper report NAME --output FILE` on ledgers of
+// The whole process `tallykeeper report NAME ... --output FILE` on ledgers of
 // 100,000 and 1,000,000 records (12 categories, 40 descriptions, ten years
-// of dates), made once per size with the storage service's bulk add: the
-// wall time of each run (from starting the process to its end, as a user
-// waits for it) and its peak resident memory. Goals: 0.5 s and 128 MiB at
-// 1,000,000 records, a tenth of the time at 100,000. The program is the
-// release build's tallykeeper beside this benchmark's folder
-// (build-bench/tallykeeper), or TALLYKEEPER_BINARY.
+// of dates from 1 January 1994), made once per size with the storage
+// service's bulk add: the wall time of each run (from starting the process
+// to its end, as a user waits for it) and its peak resident memory.
+// Goals, at 1,000,000 records and 128 MiB each: the two summaries of the
+// whole file 0.5 s (a tenth of that at 100,000); the detail report of all
+// categories and the one with daily subtotals over the whole ten years
+// (about 80 MB of lines) 1.5 s; the same two over one month 0.5 s. The
+// program is the release build's tallykeeper beside this benchmark's
+// folder (build-bench/tallykeeper), or TALLYKEEPER_BINARY.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -27,6 +30,11 @@
 
 #include "app/ledger_files.h"
 #include "platform/storage/owner_secret.h"
+#include "platform/values/clock.h"
+#include "reports/detail_daily_subtotals.h"
+#include "reports/detail_reports.h"
+#include "reports/report_output.h"
+#include "reports/report_run.h"
 
 extern char** environ;
 
@@ -149,12 +157,16 @@ ProcessRun runProcess(const std::string& folder, const std::vector<std::string>&
   return run;
 }
 
-void BM_WholeReportProcess(benchmark::State& state, const char* report) {
+// `arguments` after "report"; the goal at 1,000,000 records (a tenth of it
+// at 100,000).
+void BM_WholeReportProcess(benchmark::State& state, std::vector<std::string> arguments, double goalSeconds) {
   const int records = static_cast<int>(state.range(0));
   const std::string& folder = BenchLedger::folderFor(records);
+  arguments.insert(arguments.begin(), "report");
+  arguments.insert(arguments.end(), {"--output", "report.txt"});
   double peak = 0;
   for (auto _ : state) {
-    const ProcessRun run = runProcess(folder, {"report", report, "--output", "report.txt"});
+    const ProcessRun run = runProcess(folder, arguments);
     if (!run.ok) {
       state.SkipWithError("the report did not run (is build-bench/tallykeeper built?)");
       break;
@@ -162,24 +174,124 @@ void BM_WholeReportProcess(benchmark::State& state, const char* report) {
     state.SetIterationTime(run.seconds);
     peak = std::max(peak, run.peakMiB);
   }
-  const double goalSeconds = records >= 1000000 ? 0.5 : 0.05;
   state.counters["peak_MiB"] = peak;
-  state.counters["goal_s"] = goalSeconds;
+  state.counters["goal_s"] = records >= 1000000 ? goalSeconds : goalSeconds / 10;
   state.counters["goal_MiB"] = 128;
 }
 
-BENCHMARK_CAPTURE(BM_WholeReportProcess, summary_by_category, "summary-by-category")
+using Arguments = std::vector<std::string>;
+
+// The ledger's ten years, and one month of them.
+const Arguments kAllDays = {"--from", "1994-01-01", "--to", "2003-12-31"};
+const Arguments kOneMonth = {"--from", "1999-06-01", "--to", "1999-06-30"};
+
+Arguments with(const char* report, const Arguments& range) {
+  Arguments arguments = {report};
+  arguments.insert(arguments.end(), range.begin(), range.end());
+  return arguments;
+}
+
+BENCHMARK_CAPTURE(BM_WholeReportProcess, summary_by_category, Arguments{"summary-by-category"}, 0.5)
     ->Arg(100000)
     ->Arg(1000000)
     ->ArgName("records")
     ->UseManualTime()
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_WholeReportProcess, summary_by_description, "summary-by-description")
+BENCHMARK_CAPTURE(BM_WholeReportProcess, summary_by_description, Arguments{"summary-by-description"}, 0.5)
     ->Arg(100000)
     ->Arg(1000000)
     ->ArgName("records")
     ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_WholeReportProcess, detail_all_categories, with("detail-all-categories", kAllDays), 1.5)
+    ->Arg(1000000)
+    ->ArgName("records")
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_WholeReportProcess, detail_daily_subtotals, with("detail-daily-subtotals", kAllDays), 1.5)
+    ->Arg(1000000)
+    ->ArgName("records")
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_WholeReportProcess, detail_all_categories_one_month, with("detail-all-categories", kOneMonth),
+                  0.5)
+    ->Arg(1000000)
+    ->ArgName("records")
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_WholeReportProcess, detail_daily_subtotals_one_month, with("detail-daily-subtotals", kOneMonth),
+                  0.5)
+    ->Arg(1000000)
+    ->ArgName("records")
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+
+// A sink that counts the bytes and keeps none.
+class CountingSink final : public OutputSink {
+ public:
+  Status write(std::string_view bytes) override {
+    written += static_cast<int64_t>(bytes.size());
+    return Status::success();
+  }
+  Status finish() override { return Status::success(); }
+  int64_t written = 0;
+};
+
+// The report alone, inside this process, over the whole ten years of the
+// ledger opened with `access`: with others denied writing, the file is
+// read in large batches, so the figure shows what the report's own passes,
+// layout and pictures cost besides a fast reading. Registered after the
+// whole-process runs: a process started from this one once it has held
+// the ledger would count this one's memory in its own peak.
+void BM_DetailReportInProcess(benchmark::State& state, ReportDefinition (*make)(), uint8_t access) {
+  const int records = static_cast<int>(state.range(0));
+  const std::string& folder = BenchLedger::folderFor(records);
+  if (!installOwnerSecret(kOwner).ok()) {
+    state.SkipWithError("no owner secret");
+    return;
+  }
+  ExpenseFile expenses(folder);
+  if (expenses.open(access) != FileCode::None) {
+    state.SkipWithError("the ledger does not open");
+    return;
+  }
+  OptionRecord options;
+  options.FromDate = 70496;                // 1 January 1994
+  options.ToDate = 70496 + 3652 - 1;       // 31 December 2003
+  SystemClock clock;
+  int64_t written = 0;
+  for (auto _ : state) {
+    CountingSink sink;
+    ReportOutput output(sink, ReportOutput::Stream::Plain);
+    ProgressCounter progress(nullptr);
+    const Status status = WriteReport(make(), expenses, options, output, progress, clock);
+    if (!status || !output.close()) {
+      state.SkipWithError("the report stopped");
+      break;
+    }
+    written = sink.written;
+  }
+  expenses.close();
+  state.counters["output_MB"] = static_cast<double>(written) / 1e6;
+}
+
+ReportDefinition allCategories() { return detailReport(DetailSelection::AllCategories); }
+ReportDefinition dailySubtotals() { return dailySubtotalsReport(); }
+
+BENCHMARK_CAPTURE(BM_DetailReportInProcess, detail_all_categories_shared, allCategories, kAccessShared)
+    ->Arg(1000000)
+    ->ArgName("records")
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_DetailReportInProcess, detail_daily_subtotals_shared, dailySubtotals, kAccessShared)
+    ->Arg(1000000)
+    ->ArgName("records")
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
 

@@ -15,6 +15,8 @@
 #include "app/command_line.h"
 #include "app/command_options.h"
 #include "platform/values/clock.h"
+#include "reports/detail_daily_subtotals.h"
+#include "reports/detail_reports.h"
 #include "reports/report_destination.h"
 #include "reports/report_output.h"
 #include "reports/report_run.h"
@@ -45,6 +47,13 @@ const CommandReport kCommandReports[] = {
      [](bool range) { return summaryByCategoryReport(variantFor(range)); }},
     {"summary-by-description", Takes::Optional, Takes::No, Takes::No,
      [](bool range) { return summaryByDescriptionReport(variantFor(range)); }},
+    {"detail-by-category-and-description", Takes::Required, Takes::Required, Takes::Required,
+     [](bool) { return detailReport(DetailSelection::CategoryAndDescription); }},
+    {"detail-by-category", Takes::Required, Takes::Required, Takes::No,
+     [](bool) { return detailReport(DetailSelection::Category); }},
+    {"detail-all-categories", Takes::Required, Takes::No, Takes::No,
+     [](bool) { return detailReport(DetailSelection::AllCategories); }},
+    {"detail-daily-subtotals", Takes::Required, Takes::No, Takes::No, [](bool) { return dailySubtotalsReport(); }},
 };
 
 constexpr const char* kProgram = "tallykeeper";

@@ -53,6 +53,12 @@ struct ReportDefinition {
 Status WriteReport(const ReportDefinition& report, ExpenseFile& expenses, const OptionRecord& options,
                    ReportOutput& output, ProgressCounter& progress, Clock& clock);
 
+// `part` as a percentage of `whole`, from the exact values; 0 when the
+// whole is 0.
+inline double percentOf(int64_t part, int64_t whole) {
+  return whole == 0 ? 0.0 : static_cast<double>(part) * 100.0 / static_cast<double>(whole);
+}
+
 // One pass over the expense file: every record from the start of the run's
 // key to its end, each counted by the progress counter and handed to
 // `visit` (in the file's record buffer). Answers the file code that

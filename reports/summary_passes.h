@@ -37,12 +37,6 @@ struct SummaryTotals {
   int64_t lines = 0;    // group lines printed
 };
 
-// `part` as a percentage of `whole`, from the exact values; 0 when the
-// whole is 0.
-inline double percentOf(int64_t part, int64_t whole) {
-  return whole == 0 ? 0.0 : static_cast<double>(part) * 100.0 / static_cast<double>(whole);
-}
-
 // Lines kept from the first pass (a few megabytes at most).
 inline constexpr size_t kSummaryLinesKept = 100000;
 

@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <string>
 
+#include "reports/detail_daily_subtotals.h"
+#include "reports/detail_reports.h"
 #include "reports/summary_by_category.h"
 #include "reports/summary_by_description.h"
 #include "tests/reports/report_test_support.h"
@@ -45,15 +47,32 @@ Ran runReport(const std::string& folder, const std::string& arguments, const std
 // The same ledger through the dialog's file destination and through the
 // command line, to a file and to standard output: the same bytes.
 TEST(ReportCommand, WritesTheBytesOfTheDialogsFileDestination) {
+  struct Options {
+    int32_t from = 0, to = 0;
+    const char* category = "";
+    const char* description = "";
+  };
+  const Options none;
+  const Options spring{dayOf(1994, 3, 1), dayOf(1994, 4, 30)};
+  const Options year{dayOf(1994, 1, 1), dayOf(1994, 12, 31), "Food", "Item 007"};
+  const std::string groups = goldenFolder() + "/groups.csv";
+  const std::string threePages = detailGoldenFolder() + "/three_pages.csv";
+  const std::string shortDays = detailGoldenFolder() + "/short_days.csv";
   const struct {
     const char* arguments;
     void (*procedure)(Session&);
-    bool range;
+    const std::string& ledger;
+    const Options& options;
   } cases[] = {
-      {"summary-by-category", SummaryByCategory, false},
-      {"summary-by-description", SummaryByDescription, false},
-      {"summary-by-category --from 03/01/94 --to 1994-04-30", SummaryByCategoryRange, true},
-      {"summary-by-description --from=1994-03-01 --to=04/30/1994", SummaryByDescriptionRange, true},
+      {"summary-by-category", SummaryByCategory, groups, none},
+      {"summary-by-description", SummaryByDescription, groups, none},
+      {"summary-by-category --from 03/01/94 --to 1994-04-30", SummaryByCategoryRange, groups, spring},
+      {"summary-by-description --from=1994-03-01 --to=04/30/1994", SummaryByDescriptionRange, groups, spring},
+      {"detail-by-category-and-description --from 1994-01-01 --to 12/31/94 --category Food --description 'Item 007'",
+       DetailByCategoryAndDescription, threePages, year},
+      {"detail-by-category --from 1994-01-01 --to 12/31/1994 --category Food", DetailByCategory, threePages, year},
+      {"detail-all-categories --from 01/01/94 --to 1994-12-31", DetailAllCategories, threePages, year},
+      {"detail-daily-subtotals --from 1994-01-01 --to 1994-12-31", DetailDailySubtotals, shortDays, year},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.arguments);
@@ -61,11 +80,12 @@ TEST(ReportCommand, WritesTheBytesOfTheDialogsFileDestination) {
     ScriptedOutputDevices devices;
     app.session.devices = &devices;
     app.clock.set(SystemClock().today(), kNow);  // the command line's RunDate is today
-    app.add(readCaseData(goldenFolder() + "/groups.csv").records);
-    if (c.range) {
-      app.session.options.record.FromDate = dayOf(1994, 3, 1);
-      app.session.options.record.ToDate = dayOf(1994, 4, 30);
-    }
+    app.add(readCaseData(c.ledger).records);
+    OptionRecord& options = app.session.options.record;
+    options.FromDate = c.options.from;
+    options.ToDate = c.options.to;
+    options.OP_CATG = c.options.category;
+    options.OP_DESC = c.options.description;
     {
       CurrentFolder here(app.folder.path());
       app.send("Click@8,36 \"dialog.txt\" Enter Esc");  // FILE, the name, Ok; Exit from the viewer
@@ -73,7 +93,7 @@ TEST(ReportCommand, WritesTheBytesOfTheDialogsFileDestination) {
     }
     app.closeLedger();
     const std::string dialog = fileText(app.folder.file("dialog.txt"));
-    ASSERT_NE(dialog.find("TALLYKEEPER SUMMARY REPORT"), std::string::npos);
+    ASSERT_NE(dialog.find("TALLYKEEPER "), std::string::npos);
 
     const Ran toFile = runReport(app.folder.path(), std::string(c.arguments) + " --output command.txt");
     EXPECT_EQ(toFile.exitCode, 0) << toFile.error;
@@ -118,6 +138,20 @@ TEST(ReportCommand, ExitsWithItsCodeAndReason) {
       {"summary-by-category --colour red", Ledger::WithRecords, 2, "tallykeeper: report: unknown option: --colour\n"},
       {"summary-by-description --category Food", Ledger::WithRecords, 2,
        "tallykeeper: report: summary-by-description takes no --category\n"},
+      {"detail-all-categories", Ledger::WithRecords, 2,
+       "tallykeeper: report: detail-all-categories needs --from and --to\nUsage:"},
+      {"detail-daily-subtotals --from 1994-01-01", Ledger::WithRecords, 2,
+       "tallykeeper: report: --from and --to go together\n"},
+      {"detail-by-category --from 1994-01-01 --to 1994-12-31", Ledger::WithRecords, 2,
+       "tallykeeper: report: detail-by-category needs --category\n"},
+      {"detail-by-category-and-description --from 1994-01-01 --to 1994-12-31 --category Food", Ledger::WithRecords,
+       2, "tallykeeper: report: detail-by-category-and-description needs --description\n"},
+      {"detail-by-category --from 1994-01-01 --to 1994-12-31 --category Food --description Bread",
+       Ledger::WithRecords, 2, "tallykeeper: report: detail-by-category takes no --description\n"},
+      {"detail-daily-subtotals --from 1994-01-01 --to 1994-12-31 --category Food", Ledger::WithRecords, 2,
+       "tallykeeper: report: detail-daily-subtotals takes no --category\n"},
+      {"detail-by-category-and-description --from 1994-01-01 --to 1994-12-31 --category Food --description Bread",
+       Ledger::WithRecords, 0, ""},
       {"summary-by-category", Ledger::None, 1, "tallykeeper: No ledger in this folder\n"},
       {"summary-by-category", Ledger::Empty, 1,
        "THERE ARE NO RECORDS IN THE DATA FILE\nAdd at least one record before running\nany reports.  Thank you.\n"},

@@ -118,8 +118,12 @@ inline void writeFileText(const std::string& path, const std::string& bytes) {
   out << bytes;
 }
 
-// The folder of the golden cases, beside this file.
+// The folders of the golden cases (the summaries, the detail reports),
+// beside this file.
 inline std::string goldenFolder() { return (std::filesystem::path(__FILE__).parent_path() / "golden").string(); }
+inline std::string detailGoldenFolder() {
+  return (std::filesystem::path(__FILE__).parent_path() / "detail_golden").string();
+}
 
 // A golden case's data: "# range: YYYY-MM-DD YYYY-MM-DD" for the date
 // range (optional), then "date,time,category,description,amount" rows

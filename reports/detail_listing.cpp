@@ -1,0 +1,52 @@
+// The sections that the four detail listings share.
+#include "reports/detail_listing.h"
+
+#include <utility>
+
+namespace tk {
+
+ReportSection detailPageHeader(const ReportRun& run, std::vector<ReportItem> selectionRows,
+                               std::string_view columnHeads) {
+  std::vector<ReportItem> items = {
+      reportField(1, 2, "d1", ReportValue::day(run.page.RunDate)),
+      reportText(1, 28, "TALLYKEEPER DETAIL REPORT               Page:"),
+      reportField(1, 74, "n_5", ReportValue::count(run.page.PageNumber)),
+      reportText(4, 26, "From:"),
+      reportField(4, 32, "d1", ReportValue::day(run.options.FromDate)),
+      reportText(4, 43, "To:"),
+      reportField(4, 47, "d1", ReportValue::day(run.options.ToDate)),
+      reportText(5, 59, "Expense"),
+      reportText(6, 4, std::string(columnHeads)),
+      reportRule(7, 1, 78, '='),
+  };
+  for (ReportItem& item : selectionRows) items.push_back(std::move(item));
+  return reportSection(std::move(items));
+}
+
+ReportSection detailLineSection(const DetailLine& line) {
+  return reportSection({
+      reportField(1, 2, "d1", ReportValue::day(line.Datefld)),
+      reportField(1, 12, 10, ReportValue::text(line.Catagory)),
+      reportField(1, 24, 32, ReportValue::text(line.Description)),
+      reportField(1, 58, "n$9.2", ReportValue::cents(line.Amount)),
+      reportField(1, 71, "n6.2", ReportValue::number(line.LinePercent)),
+      reportText(1, 77, "%"),
+  });
+}
+
+ReportSection detailTotalsSection(const DetailTotals& totals) {
+  return reportSection({
+      reportRule(1, 1, 78, '='),
+      reportText(2, 39, "REPORT TOTAL RECORDS:"),
+      reportField(2, 69, "n9", ReportValue::count(totals.SelectedCount)),
+      reportText(3, 39, "REPORT TOTAL AMOUNT:"),
+      reportField(3, 65, "n$13.2", ReportValue::cents(totals.SelectedTotal)),
+      reportText(4, 39, "AVERAGE EXPENDITURE AMOUNT:"),
+      reportField(4, 68, "n$10.2", ReportValue::number(totals.AverageAmount)),
+      reportText(5, 39, "PERCENTAGE OF FILE TOTAL AMOUNT:"),
+      reportField(5, 72, "n6.2", ReportValue::number(totals.FilePercent)),
+      reportText(5, 78, "%"),
+  });
+}
+
+}  // namespace tk

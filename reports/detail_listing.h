@@ -1,0 +1,148 @@
+// What the four detail listings share: the selection of a record (its date
+// within FromDate to ToDate, and for two of them its category, and its
+// description), their exact totals, the page header, detail line and
+// totals sections of their layouts, and the passes before the listing.
+//
+// Sums and counts are exact (cents and counts in int64); pictures meet
+// them only when a line is printed, so a figure beyond its picture prints
+// asterisks and every later figure stays right. Shares are computed from
+// the exact values; a division by 0 (nothing selected, or a total of 0)
+// gives 0, which prints 0.00 and an average of $0.00.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "app/ledger_files.h"
+#include "reports/report_layout.h"
+#include "reports/report_run.h"
+
+namespace tk {
+
+// Which records a detail listing selects, besides the date range.
+enum class DetailSelection { CategoryAndDescription, Category, AllCategories };
+
+// FromDate <= Datefld <= ToDate as day numbers; the category (and the
+// description) equal to OP_CATG (and OP_DESC) exactly, letter case
+// included, trailing blanks aside.
+inline bool detailSelects(DetailSelection selection, const OptionRecord& options, const ExpenseRecord& record) {
+  if (record.Datefld < options.FromDate || record.Datefld > options.ToDate) return false;
+  switch (selection) {
+    case DetailSelection::CategoryAndDescription:
+      return record.Catagory == options.OP_CATG && record.Description == options.OP_DESC;
+    case DetailSelection::Category:
+      return record.Catagory == options.OP_CATG;
+    case DetailSelection::AllCategories:
+      return true;
+  }
+  return false;
+}
+
+struct DetailTotals {
+  int64_t FileTotal = 0;      // cents, over every record of the file
+  int64_t SelectedCount = 0;
+  int64_t SelectedTotal = 0;  // cents, over the selected records
+  double AverageAmount = 0;   // in units, SelectedTotal / SelectedCount
+  double FilePercent = 0;     // SelectedTotal / FileTotal x 100
+
+  // AverageAmount and FilePercent from the sums.
+  void finish() {
+    AverageAmount = SelectedCount == 0 ? 0.0
+                                       : static_cast<double>(SelectedTotal) / 100.0 / static_cast<double>(SelectedCount);
+    FilePercent = percentOf(SelectedTotal, FileTotal);
+  }
+};
+
+// The record of a detail line, with its share once the selected total is
+// known.
+struct DetailLine {
+  int32_t Datefld = 0;
+  FixedText<10> Catagory;
+  FixedText<32> Description;
+  int64_t Amount = 0;  // cents
+  double LinePercent = 0;
+
+  static DetailLine of(const ExpenseRecord& record) {
+    DetailLine line;
+    line.Datefld = record.Datefld;
+    line.Catagory = record.Catagory;
+    line.Description = record.Description;
+    line.Amount = record.Amount.cents();
+    return line;
+  }
+};
+
+// After every page header but the first, LineCount is the header's height.
+inline constexpr int kDetailPageHeaderRows = 7;
+
+// The page header: RunDate, the title and PageNumber; the report's own
+// rows 2 and 3 (`selectionRows`); the range; the column heads of row 6
+// from column 4; a rule of equals signs.
+ReportSection detailPageHeader(const ReportRun& run, std::vector<ReportItem> selectionRows,
+                               std::string_view columnHeads);
+ReportSection detailLineSection(const DetailLine& line);
+ReportSection detailTotalsSection(const DetailTotals& totals);
+
+// Selected records kept from the first reading (about 6 MB at most).
+inline constexpr size_t kDetailLinesKept = 100000;
+
+// What the reading before the listing leaves.
+struct DetailReading {
+  DetailTotals totals;
+  int64_t recordsRead = 0;
+  bool lastRecordSelected = false;  // the last record of the file, in key order
+  bool keptAll = true;              // every selected record is in `kept`
+  std::vector<DetailLine> kept;
+};
+
+// The passes before the listing: FileTotal over every record, then
+// SelectedCount and SelectedTotal over the selected ones, and the shares.
+// Both are made from one reading of the file, which also keeps the selected
+// records when there are no more than `linesKept`; the progress counter
+// counts every record for each of the two passes.
+template <class Selects>
+Status readTotals(ReportRun& run, DetailReading& reading, size_t linesKept, Selects&& selects) {
+  DetailTotals& totals = reading.totals;
+  const Status read = readPass(run, [&](const ExpenseRecord& record) {
+    ++reading.recordsRead;
+    const int64_t cents = record.Amount.cents();
+    totals.FileTotal += cents;
+    reading.lastRecordSelected = selects(record);
+    if (!reading.lastRecordSelected) return;
+    ++totals.SelectedCount;
+    totals.SelectedTotal += cents;
+    if (!reading.keptAll) return;
+    if (reading.kept.size() < linesKept) {
+      reading.kept.push_back(DetailLine::of(record));
+    } else {
+      reading.keptAll = false;
+      reading.kept = {};
+    }
+  });
+  if (!read) return read;
+  run.progress.count(reading.recordsRead);
+  run.progress.passEnded();
+  totals.finish();
+  return Status::success();
+}
+
+// The listing pass: `print(line)` for every selected record in key order,
+// from the records kept by readTotals when it kept them all (the progress
+// counter still counts every record of the file), or from a reading of
+// the file once more.
+template <class Selects, class Print>
+Status listSelected(ReportRun& run, const DetailReading& reading, Selects&& selects, Print&& print) {
+  if (reading.keptAll) {
+    for (const DetailLine& line : reading.kept) print(line);
+    run.progress.count(reading.recordsRead);
+    run.progress.passEnded();
+    return Status::success();
+  }
+  return readPass(run, [&](const ExpenseRecord& record) {
+    if (selects(record)) print(DetailLine::of(record));
+  });
+}
+
+}  // namespace tk
