@@ -118,6 +118,15 @@ e2e_start() {
   done
 }
 
+# e2e_import_expenses PROGRAM: imports the CSV rows of standard input
+# (header line first) into the ledger of the work folder, under the owner
+# identifier of the file $E2E_META/owner, before the program starts.
+e2e_import_expenses() {
+  cat > "$E2E_META/expenses.csv"
+  (cd "$E2E_WORK" && "$1" import "$E2E_META/expenses.csv" --owner-file "$E2E_META/owner" >/dev/null) ||
+    e2e_fail "the expenses were not imported"
+}
+
 # e2e_stop: closes the terminal (the program gets a hangup if it still runs).
 # The next e2e_start starts a new tmux server, which takes the environment
 # of that moment: export what the program needs before e2e_start.

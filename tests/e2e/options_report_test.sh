@@ -9,7 +9,7 @@ source "$(dirname "$0")/lib.sh"
 program=$1
 echo "owner1" > "$E2E_META/owner"
 
-cat > "$E2E_META/expenses.csv" <<'EOF'
+e2e_import_expenses "$program" <<'EOF'
 date,time,category,description,amount
 1994-02-28,09:00:00,Books,Atlas,7.00
 1994-03-01,09:00:00,Books,Atlas,30.00
@@ -18,8 +18,6 @@ date,time,category,description,amount
 1994-03-31,08:00:00,Books,Poems,20.00
 1994-04-01,08:00:00,Books,Atlas,5.00
 EOF
-(cd "$E2E_WORK" && "$program" import "$E2E_META/expenses.csv" --owner-file "$E2E_META/owner" >/dev/null) ||
-  e2e_fail "the expenses were not imported"
 
 E2E_ROWS=50 e2e_start "$program" --owner-file "$E2E_META/owner"
 e2e_wait_for "Welcome to Tallykeeper!"

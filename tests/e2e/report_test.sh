@@ -7,7 +7,7 @@ source "$(dirname "$0")/lib.sh"
 program=$1
 echo "owner1" > "$E2E_META/owner"
 
-cat > "$E2E_META/expenses.csv" <<'EOF'
+e2e_import_expenses "$program" <<'EOF'
 date,time,category,description,amount
 1994-04-02,09:00:00,Books,Atlas,30.00
 1994-03-09,09:00:00,Books,Novel,15.95
@@ -17,8 +17,6 @@ date,time,category,description,amount
 1994-05-02,08:00:00,Gifts,Toys,25.00
 1994-05-03,08:00:00,Gifts,Toys,12.00
 EOF
-(cd "$E2E_WORK" && "$program" import "$E2E_META/expenses.csv" --owner-file "$E2E_META/owner" >/dev/null) ||
-  e2e_fail "the expenses were not imported"
 
 E2E_ROWS=50 e2e_start "$program" --owner-file "$E2E_META/owner"
 e2e_wait_for "Welcome to Tallykeeper!"
