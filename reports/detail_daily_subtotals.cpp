@@ -72,11 +72,7 @@ Status writeDailySubtotals(ReportRun& run, size_t linesKept) {
       day.DayTotal = selected.Amount;
       printer.addLines(kSubtotalBlockCount);
     }
-    run.page.RunDate = run.clock.today();  // a report that runs past midnight heads its later pages so
-    line = selected;
-    line.LinePercent = percentOf(line.Amount, totals.SelectedTotal);
-    printer.printSection(kDetailLine);
-    printer.countLines(1);
+    printDetailLine(run, printer, kDetailLine, line, selected, totals.SelectedTotal);
   });
   if (!listed) return listed;
 

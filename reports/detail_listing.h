@@ -17,6 +17,7 @@
 
 #include "app/ledger_files.h"
 #include "reports/report_layout.h"
+#include "reports/report_printer.h"
 #include "reports/report_run.h"
 
 namespace tk {
@@ -84,6 +85,19 @@ ReportSection detailPageHeader(const ReportRun& run, std::vector<ReportItem> sel
                                std::string_view columnHeads);
 ReportSection detailLineSection(const DetailLine& line);
 ReportSection detailTotalsSection(const DetailTotals& totals);
+
+// Prints `selected` as the detail line `line` (section `section` of the
+// layout) with its share of `selectedTotal`, and counts it. RunDate is
+// taken again for every line, so a report that runs past midnight heads
+// its later pages with the new day.
+inline void printDetailLine(ReportRun& run, ReportPrinter& printer, int section, DetailLine& line,
+                            const DetailLine& selected, int64_t selectedTotal) {
+  run.page.RunDate = run.clock.today();
+  line = selected;
+  line.LinePercent = percentOf(line.Amount, selectedTotal);
+  printer.printSection(section);
+  printer.countLines(1);
+}
 
 // Selected records kept from the first reading (about 6 MB at most).
 inline constexpr size_t kDetailLinesKept = 100000;

@@ -65,11 +65,7 @@ Status writeDetailReport(ReportRun& run, DetailSelection selection, size_t lines
   if (const Status read = readTotals(run, reading, linesKept, selects); !read) return read;
   printer.startFirstPage();
   const Status listed = listSelected(run, reading, selects, [&](const DetailLine& selected) {
-    run.page.RunDate = run.clock.today();  // a report that runs past midnight heads its later pages so
-    line = selected;
-    line.LinePercent = percentOf(line.Amount, totals.SelectedTotal);
-    printer.printSection(kDetailLine);
-    printer.countLines(1);
+    printDetailLine(run, printer, kDetailLine, line, selected, totals.SelectedTotal);
   });
   if (!listed) return listed;
   printer.printSection(kTotals);
