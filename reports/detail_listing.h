@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <string_view>
 #include <vector>
 
@@ -99,8 +100,12 @@ inline void printDetailLine(ReportRun& run, ReportPrinter& printer, int section,
   printer.countLines(1);
 }
 
-// Selected records kept from the first reading (about 6 MB at most).
-inline constexpr size_t kDetailLinesKept = 100000;
+// Selected records kept from the first reading: 64 bytes each, so about
+// 64 MB at most, which the listing of a million records then prints without
+// reading the file again. Kept in pieces, so that the keeping never holds
+// two copies while it grows.
+inline constexpr size_t kDetailLinesKept = 1000000;
+static_assert(sizeof(DetailLine) <= 64);
 
 // What the reading before the listing leaves.
 struct DetailReading {
@@ -108,7 +113,7 @@ struct DetailReading {
   int64_t recordsRead = 0;
   bool lastRecordSelected = false;  // the last record of the file, in key order
   bool keptAll = true;              // every selected record is in `kept`
-  std::vector<DetailLine> kept;
+  std::deque<DetailLine> kept;
 };
 
 // The passes before the listing: FileTotal over every record, then
