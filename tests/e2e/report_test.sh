@@ -36,8 +36,8 @@ e2e_expect_text "Viewing: --TK2--.SCR"
 [ ! -e "$E2E_WORK/--TK2--.SCR" ] || e2e_fail "the screen report is on the disk"
 
 e2e_send Tab Tab Enter                      # status line, "25/50 Mode"
-e2e_wait_for "Exit"
-[ "$(e2e_row 50 | cut -c1-9)" = "Viewing: " ] || e2e_fail "the viewer is not in 50 lines"
+e2e_wait_for_row 50 "^Viewing: "              # the status line moves to row 50
+e2e_expect_text "Exit"
 
 e2e_send Escape                             # Exit
 e2e_wait_gone "Viewing: "
