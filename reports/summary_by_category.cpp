@@ -126,17 +126,7 @@ Status writeSummaryByCategory(ReportRun& run, SummaryVariant variant, size_t lin
   const ReportLayout layout = categoryLayout(report, run, variant);
   // LineCount after a later page header: the header's height.
   ReportPrinter printer(layout, run.output, run.page, layout.section(kPageHeaderSection).rows);
-  const Status passes = runSummaryPasses<CategoryGroups>(
-      run, variant, report.totals, printer, linesKept, [&](const CategoryLine& line) {
-        report.line = line;
-        report.Pctg = percentOf(line.Amount, report.totals.amount);
-        printer.printSection(2);
-        ++report.totals.lines;
-        printer.countLines(1);
-      });
-  if (!passes) return passes;
-  printer.printSection(3);
-  return Status::success();
+  return writeSummary<CategoryGroups>(run, variant, report, printer, linesKept);
 }
 
 }  // namespace

@@ -116,17 +116,7 @@ Status writeSummaryByDescription(ReportRun& run, SummaryVariant variant, size_t 
   DescriptionReport report;
   const ReportLayout layout = descriptionLayout(report, run, variant);
   ReportPrinter printer(layout, run.output, run.page, restartValue(variant));
-  const Status passes = runSummaryPasses<DescriptionGroups>(
-      run, variant, report.totals, printer, linesKept, [&](const DescriptionLine& line) {
-        report.line = line;
-        report.Pctg = percentOf(line.Amount, report.totals.amount);
-        printer.printSection(2);
-        ++report.totals.lines;
-        printer.countLines(1);
-      });
-  if (!passes) return passes;
-  printer.printSection(3);
-  return Status::success();
+  return writeSummary<DescriptionGroups>(run, variant, report, printer, linesKept);
 }
 
 }  // namespace

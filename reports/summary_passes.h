@@ -93,4 +93,24 @@ Status runSummaryPasses(ReportRun& run, SummaryVariant variant, SummaryTotals& t
   return Status::success();
 }
 
+// A whole summary after its first page header: the passes, each group's
+// line (layout section 2) with its share of the total, counted, then the
+// totals (section 3). `report` holds the line being printed (`line`), its
+// share (`Pctg`) and the totals (`totals`) that the layout's items show.
+template <class Grouping, class Report>
+Status writeSummary(ReportRun& run, SummaryVariant variant, Report& report, ReportPrinter& printer,
+                    size_t linesKept) {
+  const Status passes = runSummaryPasses<Grouping>(
+      run, variant, report.totals, printer, linesKept, [&](const typename Grouping::Line& line) {
+        report.line = line;
+        report.Pctg = percentOf(line.Amount, report.totals.amount);
+        printer.printSection(2);
+        ++report.totals.lines;
+        printer.countLines(1);
+      });
+  if (!passes) return passes;
+  printer.printSection(3);
+  return Status::success();
+}
+
 }  // namespace tk
