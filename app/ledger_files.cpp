@@ -95,4 +95,10 @@ void decodeRecord(std::span<const uint8_t> image, OptionRecord& record) {
   getAmount(image, 54, record.OP_AMT);
 }
 
+ProtectedFiles ledgerFilesIn(std::string folder) {
+  return ProtectedFiles{std::move(folder), [](std::string_view name) {
+                          return namesFileOf(tallysDeclaration(), name) || namesFileOf(overpassDeclaration(), name);
+                        }};
+}
+
 }  // namespace tk

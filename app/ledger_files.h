@@ -18,6 +18,7 @@
 #include <string>
 
 #include "platform/storage/indexed_file.h"
+#include "platform/system/protected_files.h"
 #include "platform/values/file_code.h"
 #include "platform/values/fixed_text.h"
 #include "platform/values/packed_amount.h"
@@ -126,6 +127,11 @@ class RecordFile {
 
   IndexedFile file_;
 };
+
+// The ledger's files in `folder`, which no output of the program may reach:
+// TALLYS.DAT, TALLYS.K01, TALLYS.K02 and OVERPASS.DAT, with every journal,
+// super-journal and file in the making that the storage keeps beside them.
+ProtectedFiles ledgerFilesIn(std::string folder);
 
 // TALLYS.DAT with TALLYS.K01 (TKK1) and TALLYS.K02 (TKK2) in `folder`.
 class ExpenseFile : public RecordFile<ExpenseRecord, TallysKey> {

@@ -1,7 +1,9 @@
 // The program's entry: reads the command line and the owner identifier,
 // takes over the terminal, and runs the program from greeting to farewell.
-// Every start, subcommands included, first keeps the process from dumping core.
-// The ledger is closed and the terminal restored on every way out.
+// Every start, subcommands included, first puts /dev/null on the standard
+// descriptors that are closed (so that no file of the ledger becomes one)
+// and keeps the process from dumping core. The ledger is closed and the
+// terminal restored on every way out.
 #include <unistd.h>
 
 #include <cstdio>
@@ -9,7 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "app/command_line.h"
+#include "app/commands/command_line.h"
+#include "app/commands/standard_streams.h"
+#include "app/ledger_files.h"
 #include "app/exchange/transfer_commands.h"
 #include "app/owner_identifier.h"
 #include "app/process_protection.h"
@@ -51,9 +55,27 @@ tk::MenuProcedures menuProcedures() {
   return procedures;
 }
 
+// Runs a subcommand, unless standard output or error is a file of the
+// ledger, which the command's words would damage.
+int runSubcommand(const tk::CommandLine& commandLine) {
+  const tk::ProtectedFiles ledger = tk::ledgerFilesIn(".");
+  if (tk::descriptorIsProtectedFile(STDERR_FILENO, ledger)) {
+    tk::silenceStandardError();
+    return tk::kExitRefused;
+  }
+  if (tk::descriptorIsProtectedFile(STDOUT_FILENO, ledger)) {
+    return fail("standard output is a file of the ledger; send it elsewhere");
+  }
+  if (commandLine.subcommand == "report") return tk::RunReportCommand(commandLine.arguments);
+  if (commandLine.subcommand == "import") return tk::RunImportCommand(commandLine.arguments);
+  return tk::RunExportCommand(commandLine.arguments);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Before anything is opened: every standard descriptor taken.
+  tk::secureStandardDescriptors();
   // Before anything is read: no core file, no other program looking in.
   if (const tk::Status protectedProcess = tk::protectProcess(); !protectedProcess) {
     return fail(protectedProcess.error().text);
@@ -70,9 +92,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "tallykeeper: %s\n%s", commandLine.problem.c_str(), tk::usageText().c_str());
       return tk::kUsageExitCode;
     case tk::CommandLine::Action::Subcommand:
-      if (commandLine.subcommand == "report") return tk::RunReportCommand(commandLine.arguments);
-      if (commandLine.subcommand == "import") return tk::RunImportCommand(commandLine.arguments);
-      return tk::RunExportCommand(commandLine.arguments);
+      return runSubcommand(commandLine);
     case tk::CommandLine::Action::Run:
       break;
   }
@@ -98,7 +118,7 @@ int main(int argc, char** argv) {
   tk::Session session(windows, expenses, options);
   const std::unique_ptr<tk::TextFiles> textFiles = tk::makeSystemTextFiles();
   const std::unique_ptr<tk::Directories> directories = tk::makeSystemDirectories();
-  const std::unique_ptr<tk::OutputDevices> devices = tk::makeSystemOutputDevices();
+  const std::unique_ptr<tk::OutputDevices> devices = tk::makeSystemOutputDevices(tk::ledgerFilesIn("."));
   session.textFiles = textFiles.get();
   session.directories = directories.get();
   session.devices = devices.get();

@@ -4,9 +4,8 @@
 // a screen report is shown under, is the screen too: nothing of that name
 // is ever written to the disk.
 //
-// A report is never written over the ledger: a file name that is, or names
-// another way, one of the ledger's files in its folder (TALLYS.DAT, its key
-// files, OVERPASS.DAT, their journals) is refused.
+// A report is never written over the ledger: the output devices refuse a
+// file name that reaches one of the ledger's files (ledgerFilesIn).
 #pragma once
 
 #include <optional>
@@ -27,10 +26,5 @@ struct ReportTarget {
 };
 
 ReportTarget reportTargetOf(std::string_view reportDestination);
-
-// True when writing to `path` would write over a file of the ledger kept
-// in `ledgerFolder`: the same file (device and inode) as one of them, or a
-// name of the ledger's files (any letter case) in that folder.
-bool wouldOverwriteLedger(const std::string& path, const std::string& ledgerFolder);
 
 }  // namespace tk

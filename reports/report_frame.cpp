@@ -32,10 +32,6 @@ void showMessage(Session& session, std::string_view first, std::string_view seco
   ShowMessage(session.windows, session.messageText);
 }
 
-FileCode codeOf(const Error& error) {
-  return error.code == 0 ? FileCode::AccessDenied : static_cast<FileCode>(error.code);
-}
-
 void cannotOpen(Session& session, const std::string& name, FileCode code) {
   showMessage(session, "Report output cannot be opened:", name, quoteAsError(code));
 }
@@ -59,7 +55,7 @@ std::optional<OpenedOutput> openOutput(Session& session) {
       opened.name = kScreenReportName;
       Result<std::shared_ptr<MemoryFile>> file = MemoryFile::create();
       if (!file) {
-        cannotOpen(session, opened.name, codeOf(file.error()));
+        cannotOpen(session, opened.name, fileCodeOf(file.error()));
         return std::nullopt;
       }
       opened.screenFile = file.value();
@@ -80,7 +76,7 @@ std::optional<OpenedOutput> openOutput(Session& session) {
       }
       Result<std::unique_ptr<OutputSink>> sink = session.devices->openPort(port);
       if (!sink) {
-        cannotOpen(session, opened.name, codeOf(sink.error()));
+        cannotOpen(session, opened.name, fileCodeOf(sink.error()));
         return std::nullopt;
       }
       opened.sink = std::move(sink).value();
@@ -88,13 +84,13 @@ std::optional<OpenedOutput> openOutput(Session& session) {
     }
     case ReportTarget::Kind::File: {
       opened.name = opened.target.fileName;
-      if (wouldOverwriteLedger(opened.name, session.expenses.file().folder()) || session.devices == nullptr) {
+      if (session.devices == nullptr) {
         cannotOpen(session, opened.name, FileCode::AccessDenied);
         return std::nullopt;
       }
       Result<std::unique_ptr<OutputSink>> sink = session.devices->createFile(opened.name);
       if (!sink) {
-        cannotOpen(session, opened.name, codeOf(sink.error()));
+        cannotOpen(session, opened.name, fileCodeOf(sink.error()));
         return std::nullopt;
       }
       opened.sink = std::move(sink).value();
@@ -144,14 +140,14 @@ void RunReport(Session& session, const ReportDefinition& report) {
 
   if (!written) {
     showMessage(session, "The report stopped: the ledger cannot be read", session.expenses.name(),
-                quoteAsError(codeOf(written.error())));
+                quoteAsError(fileCodeOf(written.error())));
     return;
   }
   if (!closed) {
     if (opened->target.kind == ReportTarget::Kind::Port) {
       printerNotResponding(session);
     } else {
-      showMessage(session, "Report output could not be written:", opened->name, quoteAsError(codeOf(closed.error())));
+      showMessage(session, "Report output could not be written:", opened->name, quoteAsError(fileCodeOf(closed.error())));
     }
     return;
   }

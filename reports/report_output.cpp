@@ -53,16 +53,4 @@ Status ReportOutput::close() {
   return failure_;
 }
 
-Status StandardOutputSink::write(std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t written = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return fileError(fileCodeOfErrno(errno));
-    }
-    bytes.remove_prefix(static_cast<size_t>(written));
-  }
-  return Status::success();
-}
-
 }  // namespace tk

@@ -58,16 +58,4 @@ class MemoryFileSink final : public OutputSink {
   std::shared_ptr<MemoryFile> file_;
 };
 
-// The process's standard output as an output sink, for a report that the
-// command line writes there: plain blocking writes that leave the
-// descriptor as the shell gave it (the system's DescriptorSink, for
-// devices, makes its descriptor non-blocking, which the shell would then
-// share), and a reader that goes away ends the program as it does any
-// command in a pipeline.
-class StandardOutputSink final : public OutputSink {
- public:
-  Status write(std::string_view bytes) override;
-  Status finish() override { return Status::success(); }
-};
-
 }  // namespace tk

@@ -12,16 +12,11 @@
 
 #include "app/ledger_files.h"
 #include "platform/result.h"
+#include "platform/values/day_number.h"
 
 namespace tk {
 
 enum class ExportFormat { Csv, Journal };
-
-// Both days included.
-struct DayRange {
-  int32_t from = 0;
-  int32_t to = 0;
-};
 
 struct ExportTally {
   size_t records = 0;        // written

@@ -1,6 +1,6 @@
 // `tallykeeper import FILE` and `tallykeeper export [options]`: moving
 // expenses in from CSV and out to CSV or a plain-text accounting journal.
-// Each returns the exit code (command_line.h).
+// Each returns the exit code (app/commands/command_line.h).
 #pragma once
 
 #include <string>

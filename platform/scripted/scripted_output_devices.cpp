@@ -102,6 +102,8 @@ void ScriptedOutputDevices::failFinishing(const std::string& target, FileCode co
 
 void ScriptedOutputDevices::keepFilesInMemory() { filesInMemory_ = true; }
 
+void ScriptedOutputDevices::protect(ProtectedFiles files) { system_ = makeSystemOutputDevices(std::move(files)); }
+
 const std::vector<ScriptedOutputDevices::Job>& ScriptedOutputDevices::jobs() const { return state_->jobs; }
 
 std::vector<ScriptedOutputDevices::Job> ScriptedOutputDevices::jobsOf(const std::string& target) const {

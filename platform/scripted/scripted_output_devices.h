@@ -61,6 +61,9 @@ class ScriptedOutputDevices final : public OutputDevices {
   void failFinishing(const std::string& target, FileCode code = FileCode::AccessDenied);
   // Files are recorded only, never written to disk.
   void keepFilesInMemory();
+  // Files on disk never reach `files` (as the program's devices guard the
+  // ledger); nothing is protected unless this is called.
+  void protect(ProtectedFiles files);
 
   // --- What the test reads ------------------------------------------------
   // Every job in the order opened (files included).

@@ -102,6 +102,30 @@ std::string keyFileName(const std::string& label, size_t keyNumber) {
   return label + suffix;
 }
 
+namespace {
+
+bool startsWithIgnoringCase(std::string_view text, std::string_view start) {
+  if (text.size() < start.size()) return false;
+  for (size_t i = 0; i < start.size(); ++i) {
+    if (std::toupper(static_cast<unsigned char>(text[i])) != std::toupper(static_cast<unsigned char>(start[i]))) {
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+bool namesFileOf(const FileDeclaration& declaration, std::string_view name) {
+  std::vector<std::string> files{dataFileName(declaration.label)};
+  for (size_t key = 1; key <= declaration.keys.size(); ++key) files.push_back(keyFileName(declaration.label, key));
+  for (const std::string& file : files) {
+    if (!startsWithIgnoringCase(name, file)) continue;
+    if (name.size() == file.size() || name[file.size()] == '-') return true;
+  }
+  return false;
+}
+
 const RecordFieldDeclaration* findField(const FileDeclaration& declaration, const std::string& name) {
   for (const auto& field : declaration.fields) {
     if (field.name == name) return &field;

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/result.h"
@@ -65,6 +66,13 @@ std::string describeKey(const FileDeclaration& declaration, size_t keyIndex);
 // "LABEL.DAT", and "LABEL.K01" for key number 1.
 std::string dataFileName(const std::string& label);
 std::string keyFileName(const std::string& label, size_t keyNumber);
+
+// True when `name` (no folder part) is, letter case aside, the name of the
+// declared file's data file or of one of its key files, or of a file the
+// service keeps beside one of them while it changes: its journal and
+// super-journals, and the files a creation builds ("TALLYS.DAT-journal",
+// "TALLYS.K01-new", "TALLYS.DAT-mj0A1B2C3D4"): the name followed by "-".
+bool namesFileOf(const FileDeclaration& declaration, std::string_view name);
 
 // The field of the given name, or nullptr.
 const RecordFieldDeclaration* findField(const FileDeclaration& declaration, const std::string& name);

@@ -23,6 +23,7 @@ namespace tk {
 inline constexpr uint8_t kAccessShared = 0x22;     // read and write, others denied writing
 inline constexpr uint8_t kAccessExclusive = 0x12;  // read and write, others denied all access
 inline constexpr uint8_t kAccessReader = 0x40;     // read only, others may read and write
+inline constexpr uint8_t kAccessReaderDenyingWriters = 0x20;  // read only, others may only read
 
 // True for an access byte the service accepts.
 bool validAccess(uint8_t access);

@@ -1,11 +1,11 @@
 // The system's output devices: each port resolved from its setting to a
-// print command, a printer device or a serial device; files as report files.
+// print command, a printer device or a serial device; files as output files.
 #include "platform/system/output_devices.h"
 
 #include "platform/system/device_port.h"
 #include "platform/system/print_command.h"
 #include "platform/system/program_search.h"
-#include "platform/system/report_file.h"
+#include "platform/system/output_file.h"
 #include "platform/system/system_output_devices.h"
 #include "platform/values/file_code.h"
 
@@ -45,6 +45,9 @@ class SystemOutputDevices final : public OutputDevices {
         return startPrintCommand(*program, setting.command, options_.stallLimit);
       }
       case PortSetting::Kind::Device:
+        if (options_.protectedFiles && reachesProtectedFile(*options_.protectedFiles, setting.devicePath)) {
+          return fileError(FileCode::AccessDenied);
+        }
         if (port.kind == Port::Kind::Serial) return openSerialDevice(setting.devicePath, options_.stallLimit);
         return openPrinterDevice(setting.devicePath, options_.stallLimit);
     }
@@ -52,7 +55,7 @@ class SystemOutputDevices final : public OutputDevices {
   }
 
   Result<std::unique_ptr<OutputSink>> createFile(const std::string& path) override {
-    return createReportFile(path, options_.stallLimit);
+    return createOutputFile(path, options_.protectedFiles, options_.stallLimit);
   }
 
  private:
@@ -71,6 +74,10 @@ std::unique_ptr<OutputDevices> makeSystemOutputDevices(OutputDeviceOptions optio
   return std::make_unique<SystemOutputDevices>(std::move(options));
 }
 
-std::unique_ptr<OutputDevices> makeSystemOutputDevices() { return makeSystemOutputDevices(OutputDeviceOptions{}); }
+std::unique_ptr<OutputDevices> makeSystemOutputDevices(ProtectedFiles protectedFiles) {
+  OutputDeviceOptions options;
+  options.protectedFiles = std::move(protectedFiles);
+  return makeSystemOutputDevices(std::move(options));
+}
 
 }  // namespace tk

@@ -19,6 +19,7 @@
 #include <string_view>
 
 #include "platform/result.h"
+#include "platform/system/protected_files.h"
 
 namespace tk {
 
@@ -38,12 +39,14 @@ std::optional<Port> portNamed(std::string_view name);
 // Where output goes. After a failed write the sink takes nothing more and
 // finish() reports that failure; finish() also reports a print command that
 // exited other than 0. A sink not finished is finished when destroyed,
-// without report.
+// without report. discard() gives up an output that failed: a file that
+// this sink created is removed again; nothing that existed before is.
 class OutputSink {
  public:
   virtual ~OutputSink() = default;
   virtual Status write(std::string_view bytes) = 0;
   virtual Status finish() = 0;
+  virtual void discard() { (void)finish(); }
 };
 
 class OutputDevices {
@@ -56,15 +59,19 @@ class OutputDevices {
   // setting and its device opens.)
   virtual bool printerReady(const Port& port) = 0;
   // Opens a port for one job; an Error (with a file code) when it cannot.
+  // A device path of a setting is opened as it stands (links followed),
+  // never created; one that reaches a protected file is refused with 5.
   virtual Result<std::unique_ptr<OutputSink>> openPort(const Port& port) = 0;
   // Creates a file (mode 0600), or empties an existing one (which keeps
-  // its mode), for writing.
-  // Refused with the file code of the cause (2, 3, 5, 45 ...); a directory
-  // or anything but a regular file is refused with 5.
+  // its mode), for writing: output_file.h has the rules. Refused with the
+  // file code of the cause (2, 3, 5, 45 ...); a protected file (the
+  // ledger's), a dangling link, a directory or anything but a regular file
+  // or /dev/null is refused with 5.
   virtual Result<std::unique_ptr<OutputSink>> createFile(const std::string& path) = 0;
 };
 
-// The devices of the system, configured from the environment.
-std::unique_ptr<OutputDevices> makeSystemOutputDevices();
+// The devices of the system, configured from the environment, never
+// writing over `protectedFiles`.
+std::unique_ptr<OutputDevices> makeSystemOutputDevices(ProtectedFiles protectedFiles);
 
 }  // namespace tk

@@ -1,15 +1,17 @@
 // The system's output devices with their inputs made explicit: where the
 // port settings and PATH are read, and how long a device may take nothing
-// before a write is given up. makeSystemOutputDevices() is this with the
+// before a write is given up. makeSystemOutputDevices(protectedFiles) is this with the
 // process's environment and the 30-second limit; tests hand in their own.
 #pragma once
 
 #include <chrono>
 #include <memory>
+#include <optional>
 
 #include "platform/system/descriptor_sink.h"
 #include "platform/system/output_devices.h"
 #include "platform/system/port_settings.h"
+#include "platform/system/protected_files.h"
 
 namespace tk {
 
@@ -20,6 +22,8 @@ struct OutputDeviceOptions {
   // A write (or a print command's ending) waits at most this long while
   // the device takes nothing.
   std::chrono::milliseconds stallLimit = kDeviceStallLimit;
+  // The files no output may reach (the ledger's); none when not given.
+  std::optional<ProtectedFiles> protectedFiles;
 };
 
 std::unique_ptr<OutputDevices> makeSystemOutputDevices(OutputDeviceOptions options);

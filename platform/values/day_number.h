@@ -14,6 +14,12 @@ struct CalendarDate {
   friend bool operator==(const CalendarDate&, const CalendarDate&) = default;
 };
 
+// A range of day numbers, both days included.
+struct DayRange {
+  int32_t from = 0;
+  int32_t to = 0;
+};
+
 inline constexpr int32_t kNoDate = 0;
 inline constexpr int32_t kFirstDayNumber = 4;  // 1 January 1801
 

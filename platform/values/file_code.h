@@ -56,4 +56,10 @@ std::ostream& operator<<(std::ostream& out, FileCode code);
 // An Error carrying a file code: its number and its text.
 inline Error fileError(FileCode code) { return Error{codeNumber(code), std::string(fileCodeText(code))}; }
 
+// The file code an Error carries; 5 (Access Denied) for one that carries
+// none (a refusal with code 0).
+inline FileCode fileCodeOf(const Error& error) {
+  return error.code == 0 ? FileCode::AccessDenied : static_cast<FileCode>(error.code);
+}
+
 }  // namespace tk

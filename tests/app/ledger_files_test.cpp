@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "platform/storage/owner_secret.h"
 #include "support/app_session.h"
@@ -140,6 +141,61 @@ TEST_F(LedgerFilesTest, OptionFileLivesForOneScreen) {
   overpass.close();
   ASSERT_EQ(overpass.remove(), FileCode::None);
   EXPECT_FALSE(std::filesystem::exists(folder_ + "/OVERPASS.DAT"));
+}
+
+}  // namespace
+}  // namespace tk
+
+namespace tk {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The guard of the ledger's files: every name the storage may use in the
+// ledger's folder, however it is reached; nothing else.
+TEST(LedgerFiles, TheGuardKnowsTheLedgersFilesByNameThroughLinksAndByIdentity) {
+  test::ScratchFolder folder;
+  const std::string ledger = folder.path();
+  const auto touch = [&](const std::string& name) { std::ofstream(folder.file(name)) << "x"; };
+  touch("TALLYS.DAT");
+  touch("TALLYS.K02");
+  touch("notes.txt");
+  fs::create_directory(folder.file("other"));
+  fs::create_hard_link(folder.file("TALLYS.K02"), folder.file("other/copy.txt"));
+  fs::create_symlink("TALLYS.K01-journal", folder.file("to-journal"));       // dangling
+  fs::create_symlink(ledger + "/OVERPASS.DAT", folder.file("other/to-options"));  // dangling, absolute
+  fs::create_symlink("to-journal", folder.file("to-link"));                  // a chain
+  fs::create_symlink("notes.txt", folder.file("to-notes"));
+  const ProtectedFiles guard = ledgerFilesIn(ledger);
+  const struct {
+    std::string path;
+    bool refused;
+  } cases[] = {
+      {ledger + "/TALLYS.DAT", true},
+      {ledger + "/tallys.dat", true},  // the name, whatever its case
+      {ledger + "/TALLYS.K01", true},  // even where no such file is
+      {ledger + "/TALLYS.DAT-journal", true},
+      {ledger + "/TALLYS.K02-journal", true},
+      {ledger + "/TALLYS.DAT-mj0A1B2C3D4", true},
+      {ledger + "/TALLYS.K01-new", true},
+      {ledger + "/OVERPASS.DAT", true},
+      {ledger + "/OVERPASS.DAT-journal", true},
+      {ledger + "/other/copy.txt", true},  // another name of TALLYS.K02
+      {ledger + "/other/../TALLYS.K01", true},
+      {ledger + "/to-journal", true},
+      {ledger + "/other/to-options", true},
+      {ledger + "/to-link", true},
+      {ledger + "/notes.txt", false},
+      {ledger + "/to-notes", false},
+      {ledger + "/tallys.txt", false},
+      {ledger + "/TALLYS.DATA", false},
+      {ledger + "/TALLYS.K03", false},  // no such key
+      {ledger + "/other/TALLYS.DAT", false},  // another folder's
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(reachesProtectedFile(guard, c.path), c.refused);
+  }
 }
 
 }  // namespace

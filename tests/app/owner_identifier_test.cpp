@@ -27,8 +27,8 @@
 #include <string>
 #include <thread>
 
-#include "app/command_ledger.h"
-#include "app/command_line.h"
+#include "app/commands/command_ledger.h"
+#include "app/commands/command_line.h"
 #include "platform/storage/owner_secret.h"
 #include "platform/storage/storage_test_support.h"
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/command_line.h"
+#include "app/commands/command_line.h"
 #include "app/greeting.h"
 #include "app/start_program.h"
 #include "support/app_session.h"

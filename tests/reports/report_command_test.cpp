@@ -132,9 +132,9 @@ TEST(ReportCommand, ExitsWithItsCodeAndReason) {
       {"summary-by-category --from 03/01/94", Ledger::WithRecords, 2,
        "tallykeeper: report: --from and --to go together\n"},
       {"summary-by-category --from 02/30/94 --to 03/31/94", Ledger::WithRecords, 2,
-       "tallykeeper: report: not a date: 02/30/94\n"},
+       "tallykeeper: report: --from: not a date: 02/30/94\n"},
       {"summary-by-category --from 1994-04-01 --to 1994-03-01", Ledger::WithRecords, 2,
-       "tallykeeper: report: the --from date is after the --to date\n"},
+       "tallykeeper: report: --from 1994-04-01 is after --to 1994-03-01\n"},
       {"summary-by-category --colour red", Ledger::WithRecords, 2, "tallykeeper: report: unknown option: --colour\n"},
       {"summary-by-description --category Food", Ledger::WithRecords, 2,
        "tallykeeper: report: summary-by-description takes no --category\n"},
@@ -156,9 +156,9 @@ TEST(ReportCommand, ExitsWithItsCodeAndReason) {
       {"summary-by-category", Ledger::Empty, 1,
        "THERE ARE NO RECORDS IN THE DATA FILE\nAdd at least one record before running\nany reports.  Thank you.\n"},
       {"summary-by-category --output sub", Ledger::WithRecords, 1,
-       "Report output cannot be opened:\nsub\nError: 5 - Access Denied\n"},
+       "tallykeeper: report: sub cannot be written: Error: 5 - Access Denied\n"},
       {"summary-by-category --output TALLYS.DAT", Ledger::WithRecords, 1,
-       "Report output cannot be opened:\nTALLYS.DAT\nError: 5 - Access Denied\n"},
+       "tallykeeper: report: TALLYS.DAT is a file of the ledger; choose another --output\n"},
       {"summary-by-category", Ledger::WithRecords, 47, "tallykeeper: Error accessing: TALLYS Code: 47", "Other99"},
   };
   for (const auto& c : cases) {

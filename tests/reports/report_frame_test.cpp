@@ -44,6 +44,7 @@ struct ReportSession {
   CurrentFolder here{app.folder.path()};
 
   ReportSession() {
+    devices.protect(ledgerFilesIn(app.folder.path()));
     app.session.devices = &devices;
     app.session.textFiles = &texts;
   }
@@ -301,33 +302,6 @@ TEST(ReportFrame, AReportIsNeverWrittenOverTheLedger) {
     report.app.closeLedger();
     EXPECT_EQ(testing::folderContents(report.app.folder.path()), before);
     EXPECT_EQ(report.app.inOrder(TallysKey::TKK2).size(), 7u) << "the ledger reads as before";
-  }
-}
-
-TEST(ReportFrame, WouldOverwriteLedgerKnowsTheLedgersFilesByNameAndByIdentity) {
-  testing::ScratchFolder folder;
-  const std::string ledger = folder.path();
-  writeFileText(folder.file("TALLYS.DAT"), "x");
-  writeFileText(folder.file("notes.txt"), "x");
-  fs::create_directory(folder.file("other"));
-  fs::create_hard_link(folder.file("TALLYS.DAT"), folder.file("other/copy.txt"));
-  const struct {
-    std::string path;
-    bool refused;
-  } cases[] = {
-      {ledger + "/TALLYS.DAT", true},
-      {ledger + "/tallys.dat", true},                // the name, even where no such file is
-      {ledger + "/TALLYS.DAT-journal", true},
-      {ledger + "/OVERPASS.DAT", true},
-      {ledger + "/other/copy.txt", true},            // another name of TALLYS.DAT
-      {ledger + "/other/../TALLYS.K01", true},
-      {ledger + "/notes.txt", false},
-      {ledger + "/tallys.txt", false},
-      {ledger + "/other/TALLYS.DAT", false},         // another folder's
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.path);
-    EXPECT_EQ(wouldOverwriteLedger(c.path, ledger), c.refused);
   }
 }
 

@@ -153,7 +153,7 @@ TEST_F(ExportCommand, RefusesWrongWordsAnotherOwnerAndWritingOverTheLedger) {
       {"export --from 2026-03-01 --to 2026-02-01", 2,
        "tallykeeper: export: --from 2026-03-01 is after --to 2026-02-01"},
       {"export --output TALLYS.K01", 1,
-       "tallykeeper: export: TALLYS.K01 is a file of the ledger itself; choose another --output"},
+       "tallykeeper: export: TALLYS.K01 is a file of the ledger; choose another --output"},
       {"export --output missing/out.csv", 1,
        "tallykeeper: export: missing/out.csv cannot be written: Error: 2 - File Not Found"},
   };

@@ -1,9 +1,12 @@
 // Reading the options of a subcommand, and its dates.
-#include "app/command_options.h"
+#include "app/commands/command_options.h"
 
 #include <charconv>
 
+#include "app/exchange/record_text.h"
 #include "platform/values/day_number.h"
+#include "platform/values/fixed_text.h"
+#include "platform/values/quoted_text.h"
 
 namespace tk {
 namespace {
@@ -41,11 +44,11 @@ Result<CommandOptions> CommandOptions::parse(const std::vector<std::string>& arg
       if (!options.flags_.insert(name).second) return Error{0, name + " is given twice"};
       continue;
     }
-    if (!listed(withValue, name)) return Error{0, "unknown option: " + name};
+    if (!listed(withValue, name)) return Error{0, "unknown option: " + escapedText(name)};
     std::string value;
     if (equals != std::string::npos) {
       value = word.substr(equals + 1);
-    } else if (i + 1 < arguments.size()) {
+    } else if (i + 1 < arguments.size() && arguments[i + 1].rfind("--", 0) != 0) {
       value = arguments[++i];
     } else {
       return Error{0, name + " needs a value"};
@@ -85,6 +88,30 @@ std::optional<int32_t> commandLineDate(std::string_view text, int currentYear) {
   if (*year < 1801 || *year > 2099 || *month < 1 || *month > 12) return std::nullopt;
   if (*day < 1 || *day > daysInMonth(*year, *month)) return std::nullopt;
   return dayNumberFromDate(CalendarDate{*year, *month, *day});
+}
+
+Result<std::optional<DayRange>> dayRangeOf(const CommandOptions& options, int currentYear) {
+  const std::optional<std::string> from = options.value("--from"), to = options.value("--to");
+  if (!from && !to) return std::optional<DayRange>();
+  if (!from || !to) return Error{0, "--from and --to go together"};
+  const std::optional<int32_t> first = commandLineDate(*from, currentYear), last = commandLineDate(*to, currentYear);
+  if (!first) return Error{0, "--from: not a date: " + quotedValue(*from)};
+  if (!last) return Error{0, "--to: not a date: " + quotedValue(*to)};
+  if (*first > *last) return Error{0, "--from " + quotedValue(*from) + " is after --to " + quotedValue(*to)};
+  return std::optional<DayRange>(DayRange{*first, *last});
+}
+
+Result<std::optional<std::string>> ledgerTextOf(const CommandOptions& options, std::string_view name, size_t width) {
+  const std::optional<std::string> given = options.value(name);
+  if (!given) return std::optional<std::string>();
+  const Result<std::string> bytes = codePage437FromUtf8(*given);
+  if (!bytes) return Error{0, std::string(name) + " " + bytes.error().text};
+  const std::string_view text = trimRight(bytes.value());
+  if (text.size() > width) {
+    return Error{0, std::string(name) + " \"" + quotedValue(*given) + "\" is " + std::to_string(text.size()) +
+                        " characters, longer than " + std::to_string(width)};
+  }
+  return std::optional<std::string>(std::string(text));
 }
 
 }  // namespace tk

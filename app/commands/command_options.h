@@ -1,7 +1,13 @@
 // The options of a subcommand: "--name VALUE" or "--name=VALUE" for the
 // options that take a value, "--name" for flags, each at most once; words
 // that do not start with "--" are positional. An unknown option, a missing
-// value or an option given twice is a usage error, with a one-line reason.
+// value or an option given twice is a usage error, with a one-line reason
+// (words quoted in it escaped). A word after an option that starts with
+// "--" is never its value ("--output --owner-file x" lacks the output's
+// name): a value of that form is given as "--output=--name".
+//
+// The values common to the subcommands are read here too: the day range of
+// --from and --to, and texts given for fields of the ledger.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +20,7 @@
 #include <vector>
 
 #include "platform/result.h"
+#include "platform/values/day_number.h"
 
 namespace tk {
 
@@ -38,5 +45,18 @@ class CommandOptions {
 // YYYY-MM-DD. Nothing when the text is not such a date or names a day that
 // does not exist (02/30/2026), or one outside the years 1801 to 2099.
 std::optional<int32_t> commandLineDate(std::string_view text, int currentYear);
+
+// --from and --to, both or neither: nothing when neither is given; the
+// reason of a usage error when only one is, when one is not a date
+// (commandLineDate) or when --from is after --to.
+Result<std::optional<DayRange>> dayRangeOf(const CommandOptions& options, int currentYear);
+
+// The option `name` (--category, --description) as the ledger keeps the
+// text of a field `width` characters wide: converted from UTF-8 to code
+// page 437 as imported text is (record_text.h), trailing blanks aside.
+// Nothing when it is not given; the reason of a usage error when it has no
+// code page 437 form or is longer than the field (never cut, which would
+// select another text).
+Result<std::optional<std::string>> ledgerTextOf(const CommandOptions& options, std::string_view name, size_t width);
 
 }  // namespace tk

@@ -1,6 +1,7 @@
-// Report files: created 0600 or emptied, refused with the cause's file
-// code, never anything but a regular file; and the identity of a file
-// under its different names.
+// Output files: created 0600 or emptied, refused with the cause's file
+// code, never anything but a regular file or /dev/null, never through a
+// dangling link, never over a protected file; removed after a failure only
+// when this run made them; and the identity of a file under its names.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -10,6 +11,7 @@
 
 #include "output_devices_test_support.h"
 #include "platform/system/file_identity.h"
+#include "platform/system/system_output_devices.h"
 
 namespace tk {
 namespace {
@@ -22,7 +24,7 @@ FileCode codeOf(const Result<std::unique_ptr<OutputSink>>& result) {
   return result.ok() ? FileCode::None : static_cast<FileCode>(result.error().code);
 }
 
-TEST(ReportFile, CreatesWithMode0600WhateverTheUmask) {
+TEST(OutputFile, CreatesWithMode0600WhateverTheUmask) {
   DeviceScratchFolder folder;
   auto devices = devicesWith({});
   const mode_t previous = umask(0);
@@ -38,7 +40,7 @@ TEST(ReportFile, CreatesWithMode0600WhateverTheUmask) {
   EXPECT_EQ(contentsOf(folder.file("REPORT.TXT")), "TALLYKEEPER SUMMARY REPORT\r\n");
 }
 
-TEST(ReportFile, EmptiesAnExistingFileAndKeepsItsMode) {
+TEST(OutputFile, EmptiesAnExistingFileAndKeepsItsMode) {
   DeviceScratchFolder folder;
   const std::string path = folder.file("LPTnotes");
   std::ofstream(path) << std::string(5000, 'o');
@@ -54,11 +56,12 @@ TEST(ReportFile, EmptiesAnExistingFileAndKeepsItsMode) {
   EXPECT_EQ(status.st_mode & 07777, 0640u);
 }
 
-TEST(ReportFile, RefusalsCarryTheCausesFileCode) {
+TEST(OutputFile, RefusalsCarryTheCausesFileCode) {
   DeviceScratchFolder folder;
   std::ofstream(folder.file("plain")) << "x";
   const std::string fifo = folder.file("fifo");
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  ASSERT_EQ(symlink(folder.file("new.txt").c_str(), folder.file("dangling").c_str()), 0);
   struct Case {
     const char* name;
     std::string path;
@@ -69,13 +72,56 @@ TEST(ReportFile, RefusalsCarryTheCausesFileCode) {
       {"a file as a folder", folder.file("plain/REPORT.TXT"), FileCode::PathNotFound},
       {"a directory", folder.path(), FileCode::AccessDenied},
       {"a FIFO, without blocking", fifo, FileCode::AccessDenied},
-      {"a device", "/dev/null", FileCode::AccessDenied},
+      {"a device", "/dev/zero", FileCode::AccessDenied},
+      {"a dangling link", folder.file("dangling"), FileCode::AccessDenied},
       {"too long a name", folder.file(std::string(300, 'R')), FileCode::InvalidFilename},
       {"a blank name", "", FileCode::FileNotFound},
   };
   auto devices = devicesWith({});
   for (const Case& c : cases) EXPECT_EQ(codeOf(devices->createFile(c.path)), c.code) << c.name;
   EXPECT_EQ(contentsOf(folder.file("plain")), "x");
+  EXPECT_FALSE(std::filesystem::exists(folder.file("new.txt"))) << "the link was not followed into a new file";
+  auto null = devices->createFile("/dev/null");
+  ASSERT_TRUE(null.ok()) << "/dev/null takes output as it is";
+  EXPECT_TRUE(null.value()->write("gone"));
+  EXPECT_TRUE(null.value()->finish());
+}
+
+// A protected name is refused before anything is made; a hard link to a
+// protected file is refused on what was opened.
+TEST(OutputFile, NeverReachesAProtectedFile) {
+  DeviceScratchFolder folder;
+  std::ofstream(folder.file("KEEP.DAT")) << "kept";
+  ASSERT_EQ(link(folder.file("KEEP.DAT").c_str(), folder.file("alias.txt").c_str()), 0);
+  OutputDeviceOptions options;
+  options.protectedFiles = ProtectedFiles{folder.path(), [](std::string_view name) { return name.starts_with("KEEP"); }};
+  auto devices = makeSystemOutputDevices(std::move(options));
+  for (const char* name : {"KEEP.DAT", "KEEP.NEW", "alias.txt"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(codeOf(devices->createFile(folder.file(name))), FileCode::AccessDenied);
+  }
+  EXPECT_EQ(contentsOf(folder.file("KEEP.DAT")), "kept");
+  EXPECT_FALSE(std::filesystem::exists(folder.file("KEEP.NEW")));
+  EXPECT_TRUE(devices->createFile(folder.file("other.txt")).ok());
+}
+
+// discard() after a failure takes back only what this run made: a file that
+// was there before, or reached through a link, stays with what was written.
+TEST(OutputFile, DiscardRemovesOnlyAFileThisRunCreated) {
+  DeviceScratchFolder folder;
+  std::ofstream(folder.file("before.txt")) << "old";
+  ASSERT_EQ(symlink(folder.file("before.txt").c_str(), folder.file("link").c_str()), 0);
+  auto devices = devicesWith({});
+  for (const char* name : {"new.txt", "before.txt", "link"}) {
+    SCOPED_TRACE(name);
+    auto sink = devices->createFile(folder.file(name));
+    ASSERT_TRUE(sink.ok());
+    ASSERT_TRUE(sink.value()->write("half"));
+    sink.value()->discard();
+  }
+  EXPECT_FALSE(std::filesystem::exists(folder.file("new.txt")));
+  EXPECT_EQ(contentsOf(folder.file("before.txt")), "half");
+  EXPECT_TRUE(std::filesystem::is_symlink(folder.file("link")));
 }
 
 // The code createFile answers in a folder the caller may not write, run
@@ -92,7 +138,7 @@ int codeInUnwritableFolder(const std::string& folder) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-TEST(ReportFile, UnwritableFolderIsAccessDenied) {
+TEST(OutputFile, UnwritableFolderIsAccessDenied) {
   DeviceScratchFolder folder;
   const std::string locked = folder.file("locked");
   ASSERT_EQ(mkdir(locked.c_str(), 0555), 0);

@@ -1,5 +1,5 @@
 // The progress line of a long command.
-#include "app/exchange/progress_line.h"
+#include "app/commands/progress_line.h"
 
 #include <unistd.h>
 

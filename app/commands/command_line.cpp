@@ -1,5 +1,5 @@
 // Reading the program's command line.
-#include "app/command_line.h"
+#include "app/commands/command_line.h"
 
 namespace tk {
 namespace {

@@ -1,0 +1,82 @@
+// Opening the ledger for a subcommand.
+#include "app/commands/command_ledger.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+
+#include "app/commands/command_line.h"
+#include "app/open_data_file.h"
+#include "app/owner_identifier.h"
+#include "platform/storage/cipher_vfs.h"
+
+namespace tk {
+namespace {
+
+CommandRefusal refusal(int exitCode, std::string reason) { return CommandRefusal{exitCode, std::move(reason)}; }
+
+CommandRefusal cannotOpen(ExpenseFile& file, FileCode code) {
+  if (code == FileCode::InvalidRecordDeclaration) {
+    return refusal(kExitInvalidDeclaration, "Error accessing: " + file.name() + " " + quoteAsCode(code));
+  }
+  return refusal(kExitRefused, file.name() + " could not be opened: " + quoteAsCode(code));
+}
+
+std::optional<CommandRefusal> openForReading(ExpenseFile& file) {
+  const FileCode code = file.open(kAccessReader);
+  if (code == FileCode::None) return std::nullopt;
+  if (code == FileCode::FileNotFound) return refusal(kExitRefused, "No ledger in this folder");
+  if (code == FileCode::KeyFileMustBeRebuilt) {
+    file.close();
+    return refusal(kExitKeysCannotBeRebuilt,
+                   file.name() + " Key file is invalid; start the program in this folder to rebuild it");
+  }
+  return cannotOpen(file, code);
+}
+
+// Opens for writing, rebuilding key files that must be, as OpenDataFile
+// does at the screen's first action.
+std::optional<CommandRefusal> openForWriting(ExpenseFile& file) {
+  FileCode code = file.open(kAccessShared);
+  if (code == FileCode::FileNotFound) return std::nullopt;  // the command creates it
+  if (code == FileCode::KeyFileMustBeRebuilt) {
+    code = file.open(kAccessExclusive);
+    if (code == FileCode::None || code == FileCode::KeyFileMustBeRebuilt) code = file.buildKeys();
+    if (code != FileCode::None) {
+      file.close();
+      return refusal(kExitKeysCannotBeRebuilt, file.name() + " The file cannot be repaired: " + quoteAsCode(code));
+    }
+    file.close();
+    code = file.open(kAccessShared);
+  }
+  if (code == FileCode::None) return std::nullopt;
+  return cannotOpen(file, code);
+}
+
+}  // namespace
+
+bool ledgerIsHere() {
+  struct stat data {};
+  return ::stat(dataFileName(tallysDeclaration().label).c_str(), &data) == 0 || errno != ENOENT;
+}
+
+std::optional<CommandRefusal> openLedgerForCommand(ExpenseFile& file, LedgerUse use,
+                                                   const std::optional<std::string>& ownerFile) {
+  // A command that only reads asks for no identifier where there is nothing to read.
+  if (use == LedgerUse::Read && !ledgerIsHere()) return refusal(kExitRefused, "No ledger in this folder");
+  if (const Status started = initialiseCipherStorage(); !started) return refusal(kExitRefused, started.error().text);
+  if (const Status owner = obtainOwnerIdentifier(ownerFile); !owner) return refusal(kExitRefused, owner.error().text);
+  return use == LedgerUse::Read ? openForReading(file) : openForWriting(file);
+}
+
+std::optional<CommandRefusal> createLedger(ExpenseFile& file, std::span<const uint8_t> images) {
+  FileCode code = file.create();
+  if (code == FileCode::None) code = file.open(kAccessShared);
+  if (code == FileCode::None && !images.empty()) code = file.file().addRecords(images);
+  file.close();
+  if (code == FileCode::None) return std::nullopt;
+  return refusal(kExitRefused, "nothing added: " + dataFileName(tallysDeclaration().label) + " could not be created: " +
+                                   quoteAsCode(code));
+}
+
+}  // namespace tk

@@ -1,0 +1,120 @@
+// `tallykeeper import FILE`: the rows read and checked, then checked
+// against the ledger, then added all at once; the messages on standard
+// error with the exit code.
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "app/commands/command_input.h"
+#include "app/commands/command_ledger.h"
+#include "app/commands/command_line.h"
+#include "app/commands/command_messages.h"
+#include "app/commands/command_options.h"
+#include "app/commands/progress_line.h"
+#include "app/exchange/import_batch.h"
+#include "app/exchange/transfer_commands.h"
+#include "platform/storage/owner_secret.h"
+
+namespace tk {
+namespace {
+
+constexpr std::string_view kCommand = "import";
+
+// At most this many failing rows are named; the rest are counted.
+constexpr size_t kRowProblemsShown = 20;
+
+std::string rowsCounted(size_t count) { return groupedCount(count) + (count == 1 ? " row" : " rows"); }
+
+int reportProblems(const std::string& name, const std::vector<RowProblem>& problems) {
+  const size_t shown = std::min(problems.size(), kRowProblemsShown);
+  for (size_t i = 0; i < shown; ++i) {
+    std::fprintf(stderr, "%s:%d: %s\n", name.c_str(), problems[i].line, problems[i].reason.c_str());
+  }
+  if (problems.size() > shown) {
+    const size_t rest = problems.size() - shown;
+    std::fprintf(stderr, "%s: and %s more %s\n", name.c_str(), groupedCount(rest).c_str(), rest == 1 ? "row" : "rows");
+  }
+  return refuse("import: nothing added: " + rowsCounted(problems.size()) + " of " + name +
+                (problems.size() == 1 ? " fails" : " fail"));
+}
+
+// The ledger of the command, closed and the owner secret forgotten on
+// every way out.
+class CommandLedger {
+ public:
+  ~CommandLedger() {
+    file.close();
+    forgetOwnerSecret();
+  }
+  ExpenseFile file{"."};
+};
+
+// (Until the batch reads from a descriptor itself.)
+Result<ImportBatch> readRows(int descriptor, const std::function<void(size_t)>& rowsRead) {
+  std::string text;
+  char block[1 << 16];
+  ssize_t got = 0;
+  while ((got = ::read(descriptor, block, sizeof block)) > 0) text.append(block, static_cast<size_t>(got));
+  if (got < 0) return fileError(fileCodeOfErrno(errno));
+  return ImportBatch::fromCsv(text, rowsRead);
+}
+
+}  // namespace
+
+int RunImportCommand(const std::vector<std::string>& arguments) {
+  const Result<CommandOptions> parsed = CommandOptions::parse(arguments, {"--owner-file"});
+  if (!parsed) return usageError(kCommand, parsed.error().text);
+  const CommandOptions& options = parsed.value();
+  if (options.positional().size() != 1) return usageError(kCommand, "import takes one FILE, the CSV file to read");
+
+  Result<CommandInput> input = CommandInput::open(options.positional().front());
+  if (!input) return refuse("import: " + input.error().text);
+  const std::string& name = input.value().name();
+
+  // The rows are read and checked before the ledger is touched, so that a
+  // file with bad rows never creates a ledger where there was none.
+  ProgressLine progress;
+  Result<ImportBatch> read = readRows(input.value().descriptor(), [&](size_t rows) {
+    progress.show("Reading " + name + ": " + groupedCount(rows) + " rows");
+  });
+  progress.clear();
+  if (!read) return refuse("import: nothing added: " + name + ": " + read.error().text);
+  ImportBatch& batch = read.value();
+  if (!batch.problems().empty() && !ledgerIsHere()) return reportProblems(name, batch.problems());
+
+  CommandLedger ledger;
+  if (const auto refused = openLedgerForCommand(ledger.file, LedgerUse::Write, options.value("--owner-file"))) {
+    say(refused->reason);
+    return refused->exitCode;
+  }
+  if (ledger.file.isOpen()) {
+    progress.show("Comparing with the ledger");
+    if (const FileCode code = batch.refuseKeysInLedger(ledger.file); code != FileCode::None) {
+      progress.clear();
+      return refuse("import: nothing added: " + ledger.file.name() + " could not be read: " + quoteAsCode(code));
+    }
+    progress.clear();
+  }
+  if (!batch.problems().empty()) return reportProblems(name, batch.problems());
+
+  const std::string dataFile = dataFileName(tallysDeclaration().label);
+  progress.show("Adding " + groupedCount(batch.size()) + " records to " + dataFile);
+  if (!ledger.file.isOpen()) {
+    const std::optional<CommandRefusal> refused = createLedger(ledger.file, batch.images());
+    progress.clear();
+    if (refused) return refuse("import: " + refused->reason);
+  } else {
+    const Status added = batch.addTo(ledger.file);
+    progress.clear();
+    if (!added) return refuse("import: nothing added: " + quoteAsCode(static_cast<FileCode>(added.error().code)));
+  }
+  std::printf("%s %s added to %s\n", groupedCount(batch.size()).c_str(), batch.size() == 1 ? "record" : "records",
+              dataFile.c_str());
+  return kExitDone;
+}
+
+}  // namespace tk
