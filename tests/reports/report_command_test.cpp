@@ -105,6 +105,39 @@ TEST(ReportCommand, WritesTheBytesOfTheDialogsFileDestination) {
   }
 }
 
+// Texts given in UTF-8 select the records whose code page 437 texts they
+// are, as a pick on the screen does; one too long for its field, or with no
+// code page 437 form, is a usage error, never cut into another text.
+TEST(ReportCommand, SelectsCategoryAndDescriptionGivenInUtf8) {
+  AppSession app;
+  app.add({expense(dayOf(1994, 3, 2), timeOf(9, 0, 0), "Caf\x82", "Cr\x8Ame br\x96l\x82" "e", 450),
+           expense(dayOf(1994, 3, 3), timeOf(9, 0, 0), "Cafe", "Creme brulee", 300)});
+  app.closeLedger();
+  const std::string range = " --from 1994-03-01 --to 1994-03-31";
+  const Ran both = runReport(app.folder.path(), "detail-by-category-and-description" + range +
+                                                    " --category 'Caf\u00E9' --description 'Cr\u00E8me br\u00FBl\u00E9e'");
+  ASSERT_EQ(both.exitCode, 0) << both.error;
+  EXPECT_NE(both.out.find("Caf\x82        Cr\x8Ame br\x96l\x82" "e"), std::string::npos) << both.out;
+  EXPECT_EQ(both.out.find("Creme brulee"), std::string::npos);
+  const Ran category = runReport(app.folder.path(), "detail-by-category" + range + " --category 'Caf\u00E9'");
+  ASSERT_EQ(category.exitCode, 0) << category.error;
+  EXPECT_NE(category.out.find("Cr\x8Ame br\x96l\x82" "e"), std::string::npos);
+
+  const struct {
+    const char* option;
+    const char* reason;
+  } refused[] = {
+      {"--category Groceries12", "--category \"Groceries12\" is 11 characters, longer than 10"},
+      {"--category 'Caf\u00E9 \u20AC'", "--category holds \"\u20AC\" (U+20AC), which code page 437 does not have"},
+  };
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.option);
+    const Ran ran = runReport(app.folder.path(), "detail-by-category" + range + " " + c.option);
+    EXPECT_EQ(ran.exitCode, 2);
+    EXPECT_EQ(ran.error.substr(0, ran.error.find('\n')), std::string("tallykeeper: report: ") + c.reason);
+  }
+}
+
 TEST(ReportCommand, RunsWhileAnotherProcessHoldsTheLedger) {
   AppSession app;
   app.add(readCaseData(goldenFolder() + "/groups.csv").records);

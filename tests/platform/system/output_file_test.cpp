@@ -87,19 +87,23 @@ TEST(OutputFile, RefusalsCarryTheCausesFileCode) {
   EXPECT_TRUE(null.value()->finish());
 }
 
-// A protected name is refused before anything is made; a hard link to a
-// protected file is refused on what was opened.
+// A protected name is refused before anything is made, for files and for
+// the device paths of the port settings; a hard link to a protected file
+// is refused on what was opened.
 TEST(OutputFile, NeverReachesAProtectedFile) {
   DeviceScratchFolder folder;
   std::ofstream(folder.file("KEEP.DAT")) << "kept";
   ASSERT_EQ(link(folder.file("KEEP.DAT").c_str(), folder.file("alias.txt").c_str()), 0);
   OutputDeviceOptions options;
   options.protectedFiles = ProtectedFiles{folder.path(), [](std::string_view name) { return name.starts_with("KEEP"); }};
+  options.environment = testing::environmentOf({{"TALLYKEEPER_LPT1", folder.file("KEEP.DAT")}});
   auto devices = makeSystemOutputDevices(std::move(options));
   for (const char* name : {"KEEP.DAT", "KEEP.NEW", "alias.txt"}) {
     SCOPED_TRACE(name);
     EXPECT_EQ(codeOf(devices->createFile(folder.file(name))), FileCode::AccessDenied);
   }
+  EXPECT_EQ(codeOf(devices->openPort(Port{Port::Kind::Printer, 1})), FileCode::AccessDenied)
+      << "a port's device path is guarded too";
   EXPECT_EQ(contentsOf(folder.file("KEEP.DAT")), "kept");
   EXPECT_FALSE(std::filesystem::exists(folder.file("KEEP.NEW")));
   EXPECT_TRUE(devices->createFile(folder.file("other.txt")).ok());
