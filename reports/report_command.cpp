@@ -144,7 +144,8 @@ int RunReportCommand(const std::vector<std::string>& arguments) {
   if (!read) return usageError(kCommand, read.error().text);
   const CommandRun& command = read.value();
 
-  ExpenseFile expenses(".");
+  CommandLedger ledger;
+  ExpenseFile& expenses = ledger.file;
   if (const std::optional<CommandRefusal> refusal = openLedgerForCommand(expenses, LedgerUse::Read, command.ownerFile)) {
     say(refusal->reason);
     return refusal->exitCode;

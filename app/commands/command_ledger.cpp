@@ -9,6 +9,7 @@
 #include "app/open_data_file.h"
 #include "app/owner_identifier.h"
 #include "platform/storage/cipher_vfs.h"
+#include "platform/storage/owner_secret.h"
 
 namespace tk {
 namespace {
@@ -54,6 +55,11 @@ std::optional<CommandRefusal> openForWriting(ExpenseFile& file) {
 }
 
 }  // namespace
+
+CommandLedger::~CommandLedger() {
+  file.close();
+  forgetOwnerSecret();
+}
 
 bool ledgerIsHere() {
   struct stat data {};

@@ -25,6 +25,18 @@ struct CommandRefusal {
   std::string reason;
 };
 
+// The ledger of a command in the current folder: closed, and the owner
+// secret forgotten, on every way out of the command.
+class CommandLedger {
+ public:
+  CommandLedger() = default;
+  ~CommandLedger();
+  CommandLedger(const CommandLedger&) = delete;
+  CommandLedger& operator=(const CommandLedger&) = delete;
+
+  ExpenseFile file{"."};
+};
+
 // True when the current folder holds a ledger (its data file).
 bool ledgerIsHere();
 

@@ -12,7 +12,6 @@
 #include "app/commands/progress_line.h"
 #include "app/exchange/ledger_export.h"
 #include "app/exchange/transfer_commands.h"
-#include "platform/storage/owner_secret.h"
 #include "platform/values/clock.h"
 #include "platform/values/quoted_text.h"
 
@@ -20,17 +19,6 @@ namespace tk {
 namespace {
 
 constexpr std::string_view kCommand = "export";
-
-// The ledger of the command, closed and the owner secret forgotten on
-// every way out.
-class CommandLedger {
- public:
-  ~CommandLedger() {
-    file.close();
-    forgetOwnerSecret();
-  }
-  ExpenseFile file{"."};
-};
 
 // Opens the ledger again for a steady reading: read only with others
 // denied writing, so that the export is of one moment. While another

@@ -17,7 +17,6 @@
 #include "app/commands/progress_line.h"
 #include "app/exchange/import_batch.h"
 #include "app/exchange/transfer_commands.h"
-#include "platform/storage/owner_secret.h"
 
 namespace tk {
 namespace {
@@ -41,17 +40,6 @@ int reportProblems(const std::string& name, const std::vector<RowProblem>& probl
   return refuse("import: nothing added: " + rowsCounted(problems.size()) + " of " + name +
                 (problems.size() == 1 ? " fails" : " fail"));
 }
-
-// The ledger of the command, closed and the owner secret forgotten on
-// every way out.
-class CommandLedger {
- public:
-  ~CommandLedger() {
-    file.close();
-    forgetOwnerSecret();
-  }
-  ExpenseFile file{"."};
-};
 
 // (Until the batch reads from a descriptor itself.)
 Result<ImportBatch> readRows(int descriptor, const std::function<void(size_t)>& rowsRead) {
