@@ -1,0 +1,93 @@
+// What `tallykeeper import` reads, run as the built program: a regular
+// file, or standard input given as "-", /dev/stdin or /dev/fd/N; a FIFO or
+// device by name is refused at once, before it could block the command or
+// feed it without end; oversized and hostile input is refused by the
+// reader's bounds with messages that cannot act on the terminal.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "exchange_commands.h"
+#include "support/app_session.h"
+
+namespace tk::test {
+namespace {
+
+constexpr const char* kHeader = "date,time,category,description,amount\n";
+
+// Runs a shell line in `folder`, the program as "$TK", with the owner file.
+CommandRun runShell(const std::string& folder, const std::string& line) {
+  CommandRun run;
+  const std::string out = folder + "/.out", error = folder + "/.err";
+  const std::string command = "cd '" + folder + "' && TK='" + programPath() + "' && OWNER='--owner-file " +
+                              kOwnerFileName + "' && { " + line + " ; } >'" + out + "' 2>'" + error + "'";
+  const int status = std::system(command.c_str());
+  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  run.out = readFile(out);
+  run.error = readFile(error);
+  return run;
+}
+
+// True when `text` holds no byte below 0x20 but the line feed.
+bool terminalSafe(const std::string& text) {
+  for (char c : text) {
+    if (static_cast<unsigned char>(c) < 0x20 && c != '\n') return false;
+  }
+  return true;
+}
+
+class ImportInput : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SKIP_WITHOUT_PROGRAM();
+    writeOwnerFile(folder(), kTestOwner);
+    writeFile(app.folder.file("rows.csv"), std::string(kHeader) + "2026-12-22,07:49:45,Groceries,Weekly shop,87.45\n");
+  }
+  const std::string& folder() const { return app.folder.path(); }
+
+  AppSession app;
+};
+
+TEST_F(ImportInput, StandardInputIsTakenAsDashDevStdinOrItsDescriptor) {
+  const struct {
+    const char* line;
+    const char* added;
+  } cases[] = {
+      {"\"$TK\" import - $OWNER <rows.csv", "1 record added to TALLYS.DAT\n"},
+      {"sed 's/Weekly/Daily/' rows.csv | \"$TK\" import /dev/stdin $OWNER", "1 record added to TALLYS.DAT\n"},
+      {"sed 's/Weekly/Monthly/' rows.csv >more.csv && \"$TK\" import /dev/fd/3 $OWNER 3<more.csv",
+       "1 record added to TALLYS.DAT\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    const CommandRun run = runShell(folder(), c.line);
+    EXPECT_EQ(run.exitCode, 0) << run;
+    EXPECT_EQ(run.out, c.added);
+  }
+  EXPECT_EQ(app.inOrder(TallysKey::TKK1).size(), 3u);
+}
+
+TEST_F(ImportInput, AFifoOrADeviceByNameIsRefusedAtOnce) {
+  ASSERT_EQ(::mkfifo(app.folder.file("fifo").c_str(), 0600), 0);
+  for (const char* name : {"fifo", "/dev/zero", "/dev/null", "."}) {
+    SCOPED_TRACE(name);
+    const CommandRun run = runShell(folder(), std::string("\"$TK\" import ") + name + " $OWNER </dev/null");
+    EXPECT_EQ(run.exitCode, 1) << run;
+    EXPECT_EQ(run.error, std::string("tallykeeper: import: ") + name +
+                             " is not a regular file; give - to read standard input\n");
+  }
+  EXPECT_FALSE(testing::folderContents(folder()).count("TALLYS.DAT")) << "no ledger was made";
+}
+
+TEST_F(ImportInput, HostileNamesAreEscapedInMessages) {
+  const CommandRun run = runShell(folder(), "\"$TK\" import \"$(printf 'a\\033]0;x\\007b')\" $OWNER");
+  EXPECT_EQ(run.exitCode, 1) << run;
+  EXPECT_EQ(run.error, "tallykeeper: import: a\\x1B]0;x\\x07b cannot be read: Error: 2 - File Not Found\n");
+  EXPECT_TRUE(terminalSafe(run.error));
+}
+
+}  // namespace
+}  // namespace tk::test
