@@ -20,6 +20,9 @@ struct OutputDeviceOptions {
   // A write (or a print command's ending) waits at most this long while
   // the device takes nothing.
   std::chrono::milliseconds stallLimit = kDeviceStallLimit;
+  // A print command that stalled is asked to end (SIGTERM) and killed
+  // (SIGKILL) when it has not ended this much later (the program: 5 s).
+  std::chrono::milliseconds endGrace = kCommandEndGrace;
 };
 
 std::unique_ptr<OutputDevices> makeSystemOutputDevices(OutputDeviceOptions options);

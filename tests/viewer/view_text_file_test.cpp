@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/system/memory_file.h"
+#include "platform/system/output_devices_test_support.h"
 #include "support/app_session.h"
 #include "viewer/viewer_fixtures.h"
 
@@ -346,6 +347,22 @@ TEST(ViewTextFile, APortThatCannotBeOpenedIsReportedAndNothingPrints) {
   ASSERT_FALSE(viewer.run().ranOut);
   EXPECT_EQ(messageLines(viewer.app.shot(0)), message("Error: 5 - Access Denied", "COM2 cannot be opened.", ""));
   EXPECT_TRUE(viewer.devices.jobs.empty());
+}
+
+// Through the system's devices: a print command that does not take the
+// whole job has not printed it.
+TEST(ViewTextFile, APrintCommandThatDoesNotTakeTheWholeJobIsReported) {
+  for (const char* command : {"true", "head -c 10"}) {
+    SCOPED_TRACE(command);
+    Viewer viewer;
+    auto devices = testing::devicesWith({{"PATH", "/usr/bin:/bin"}, {"TALLYKEEPER_LPT2", std::string("|") + command}});
+    viewer.app.session.devices = devices.get();
+    viewer.file("print.txt", numberedLines(20));
+    viewer.app.send("Click@20,47 Right Space").snapshot().send("Enter Esc");  // LPT2
+    ASSERT_FALSE(viewer.run().ranOut);
+    EXPECT_EQ(messageLines(viewer.app.shot(0)),
+              message("Error: 5 - Access Denied", "The lines could not all be printed.", ""));
+  }
 }
 
 TEST(ViewTextFile, EscStopsAPrintRun) {
