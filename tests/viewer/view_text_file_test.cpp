@@ -1,11 +1,13 @@
 // The text file viewer through the scripted terminal: its window, loading
 // with the first screenful, the progress, the large-file notice, the
-// 132-character limit, Esc while loading, the memory limit, 25/50-line
-// mode, printing to a port, and the files that cannot be viewed.
+// 132-character limit, Esc while loading (within one long line too), the
+// memory limit, 25/50-line mode, printing to a port, and the files that
+// cannot be viewed.
 #include "viewer/view_text_file.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <string>
@@ -240,6 +242,25 @@ TEST(ViewTextFile, EscWhileLoadingKeepsTheLinesReadSoFar) {
   const int lastNumber = std::stoi(last.substr(5));
   EXPECT_GE(lastNumber, 300);
   EXPECT_LT(lastNumber, 600) << "loading stopped soon after the Esc";
+}
+
+// A file of 1 GiB without a line end (sparse: it costs no disk). Esc typed
+// while its one line is read ends the loading as it does between lines.
+TEST(ViewTextFile, EscWhileLoadingALineWithoutEndStopsTheLoading) {
+  Viewer viewer;
+  WatchedTextFiles files([&](int64_t given) {
+    if (given != 0) return;
+    viewer.app.terminal.typeAhead("Esc");
+    viewer.app.snapshot().send("Esc");
+  });
+  viewer.app.session.textFiles = &files;
+  const std::string path = viewer.file("endless.txt", "");
+  ASSERT_EQ(::truncate(path.c_str(), off_t{1} << 30), 0);
+  viewer.app.send("Enter");  // the large-file notice
+  ASSERT_FALSE(viewer.run().ranOut);
+  const Shot& stopped = viewer.app.shot(0);
+  EXPECT_EQ(stopped.text(25, 1, 80), padText("Viewing: " + path, 80)) << stopped.dump();
+  EXPECT_EQ(listRow(stopped, 1), "") << "the line was not read to its end";
 }
 
 TEST(ViewTextFile, AtItsMemoryLimitViewsWhatWasRead) {
