@@ -114,14 +114,17 @@ class TextViewer {
   // Reads every line into the list; false when the file cannot be viewed.
   bool load() {
     bool firstScreenShown = false;
+    // Within a long line too, so that Esc ends the loading of a file
+    // without line ends.
+    const StopCheck escTyped = [this] { return escTypedWhileLoading(); };
     for (;;) {
-      auto next = reader_->nextLine();
+      auto next = reader_->nextLine(escTyped);
       if (!next) {
         message(quoteAsError(static_cast<FileCode>(next.error().code)), "The file could not be read to its end.",
                 "The entire file will not be displayed.");
         return true;
       }
-      if (!next.value()) return true;
+      if (!next.value()) return true;  // the end of the file, or Esc within a line
       const TextLine& line = *next.value();
       if (line.length > kLongestViewedLine) {
         message("The line length is greater than 132.", "No view on this file is available.", "");
@@ -138,12 +141,17 @@ class TextViewer {
         window_->redisplayAll();
         firstScreenShown = true;
       }
-      if ((lines_.count() - 1) % kLinesBetweenKeyChecks == 0 && windows_.keyWaiting()) {
-        window_->select(kLines);
-        window_->handleWaitingKeys();
-        if (window_->lastKey() == key::kEsc) return true;
-      }
+      if ((lines_.count() - 1) % kLinesBetweenKeyChecks == 0 && escTypedWhileLoading()) return true;
     }
+  }
+
+  // The keys typed while the file loads act on the lines already there;
+  // true when one of them was Esc, which ends the loading.
+  bool escTypedWhileLoading() {
+    if (!windows_.keyWaiting()) return false;
+    window_->select(kLines);
+    window_->handleWaitingKeys();
+    return window_->lastKey() == key::kEsc;
   }
 
   void advanceProgress() {

@@ -3,12 +3,11 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <ctime>
 
+#include "platform/system/sigpipe_held.h"
 #include "platform/values/file_code.h"
 
 namespace tk {
@@ -16,41 +15,6 @@ namespace tk {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-// Blocks SIGPIPE for the lifetime of the guard. A SIGPIPE raised meanwhile
-// stays pending while blocked; the guard takes it back before unblocking,
-// unless one was already pending before (that one is not ours).
-class SigpipeHeld {
- public:
-  SigpipeHeld() {
-    sigemptyset(&pipeOnly_);
-    sigaddset(&pipeOnly_, SIGPIPE);
-    pthread_sigmask(SIG_BLOCK, &pipeOnly_, &previousMask_);
-    pendingBefore_ = pending();
-  }
-  ~SigpipeHeld() {
-    if (!pendingBefore_ && pending()) {
-      const struct timespec noWait {};
-      while (sigtimedwait(&pipeOnly_, nullptr, &noWait) < 0 && errno == EINTR) {
-      }
-    }
-    pthread_sigmask(SIG_SETMASK, &previousMask_, nullptr);
-  }
-  SigpipeHeld(const SigpipeHeld&) = delete;
-  SigpipeHeld& operator=(const SigpipeHeld&) = delete;
-
- private:
-  static bool pending() {
-    sigset_t set;
-    sigemptyset(&set);
-    sigpending(&set);
-    return sigismember(&set, SIGPIPE) == 1;
-  }
-
-  sigset_t pipeOnly_;
-  sigset_t previousMask_;
-  bool pendingBefore_ = false;
-};
 
 Error errnoError(int error) { return fileError(fileCodeOfErrno(error)); }
 

@@ -21,6 +21,9 @@ namespace tk {
 
 // The limit the program gives a device that takes nothing.
 inline constexpr std::chrono::milliseconds kDeviceStallLimit{30000};
+// A print command that took nothing for the stall limit is asked to end
+// (SIGTERM) and, when it has not ended this much later, killed (SIGKILL).
+inline constexpr std::chrono::milliseconds kCommandEndGrace{5000};
 
 class DescriptorSink : public OutputSink {
  public:

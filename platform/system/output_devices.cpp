@@ -42,7 +42,7 @@ class SystemOutputDevices final : public OutputDevices {
       case PortSetting::Kind::Command: {
         const std::optional<std::string> program = programOf(setting);
         if (!program) return commandNotFoundError(setting.command.front());
-        return startPrintCommand(*program, setting.command, options_.stallLimit);
+        return startPrintCommand(*program, setting.command, {options_.stallLimit, options_.endGrace});
       }
       case PortSetting::Kind::Device:
         if (options_.protectedFiles && reachesProtectedFile(*options_.protectedFiles, setting.devicePath)) {

@@ -9,7 +9,8 @@
 // without becoming the controlling terminal and with output processing off.
 // Writing never hangs and never kills the program: SIGPIPE is held off
 // around the writes (a reader gone away is a failed write), a device that
-// takes nothing for 30 s is given up. Settings are read at every test and
+// takes nothing for 30 s is given up, and a print command that does is
+// asked to end and killed 5 s later. Settings are read at every test and
 // opening. system_output_devices.h has the details and the test knobs.
 #pragma once
 
@@ -38,9 +39,10 @@ std::optional<Port> portNamed(std::string_view name);
 
 // Where output goes. After a failed write the sink takes nothing more and
 // finish() reports that failure; finish() also reports a print command that
-// exited other than 0. A sink not finished is finished when destroyed,
-// without report. discard() gives up an output that failed: a file that
-// this sink created is removed again; nothing that existed before is.
+// did not take all of the job or exited other than 0. A sink not finished is
+// finished when destroyed, without report. discard() gives up an output
+// that failed: a file that this sink created is removed again; nothing
+// that existed before is.
 class OutputSink {
  public:
   virtual ~OutputSink() = default;

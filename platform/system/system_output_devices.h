@@ -1,7 +1,9 @@
 // The system's output devices with their inputs made explicit: where the
 // port settings and PATH are read, and how long a device may take nothing
-// before a write is given up. makeSystemOutputDevices(protectedFiles) is this with the
-// process's environment and the 30-second limit; tests hand in their own.
+// before a write is given up, how long a stalled print command has to end,
+// and which files no output may reach. makeSystemOutputDevices(protectedFiles)
+// is this with the process's environment, the 30-second limit and the
+// 5-second grace; tests hand in their own.
 #pragma once
 
 #include <chrono>
@@ -22,6 +24,9 @@ struct OutputDeviceOptions {
   // A write (or a print command's ending) waits at most this long while
   // the device takes nothing.
   std::chrono::milliseconds stallLimit = kDeviceStallLimit;
+  // A print command that stalled is asked to end (SIGTERM) and killed
+  // (SIGKILL) when it has not ended this much later (the program: 5 s).
+  std::chrono::milliseconds endGrace = kCommandEndGrace;
   // The files no output may reach (the ledger's); none when not given.
   std::optional<ProtectedFiles> protectedFiles;
 };

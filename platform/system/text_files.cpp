@@ -1,12 +1,15 @@
 // The text-file reader over the system's files and the memory files shown
 // under a name. Files are read in blocks of 1 MiB with pread; lines are cut
-// out of the block with memchr, so reading costs no system call per line.
+// out of the block with memchr, so reading costs no system call per line,
+// in windows of at most kBytesBetweenStopChecks so that a line without end
+// still gives its caller a say.
 #include "platform/system/text_files.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <map>
@@ -34,12 +37,13 @@ class BlockTextReader final : public TextFileReader {
 
   int64_t size() const override { return size_; }
 
-  Result<std::optional<TextLine>> nextLine() override {
+  Result<std::optional<TextLine>> nextLine(const StopCheck& stopWanted) override {
     if (finished_) return std::optional<TextLine>();
     TextLine line;
     line.position = consumed_ + 1;
     int64_t bytes = 0;     // of the line so far, its line end not yet seen
     bool endsWithCr = false;
+    size_t unchecked = 0;  // bytes taken since the line started or the stop check was asked
     for (;;) {
       if (at_ == end_) {
         if (Status filled = fill(); !filled) return filled.error();
@@ -49,8 +53,10 @@ class BlockTextReader final : public TextFileReader {
           break;
         }
       }
+      // The line is looked through in windows that end where the stop
+      // check is due.
       const char* start = buffer_.get() + at_;
-      const size_t available = end_ - at_;
+      const size_t available = std::min(end_ - at_, kBytesBetweenStopChecks - unchecked);
       const char* newline = static_cast<const char*>(std::memchr(start, '\n', available));
       size_t piece = newline != nullptr ? static_cast<size_t>(newline - start) : available;
       const char* stop = static_cast<const char*>(std::memchr(start, kEndOfFile, piece));
@@ -72,6 +78,14 @@ class BlockTextReader final : public TextFileReader {
           --bytes;
         }
         break;
+      }
+      unchecked += taken;
+      if (unchecked == kBytesBetweenStopChecks) {
+        unchecked = 0;
+        if (stopWanted && stopWanted()) {
+          finished_ = true;
+          return std::optional<TextLine>();
+        }
       }
     }
     line.length = bytes;

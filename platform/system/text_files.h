@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -26,6 +27,14 @@ namespace tk {
 // line ends never fills the memory.
 inline constexpr size_t kLongestKeptLine = 65536;
 
+// Asked while a line is read, so that a caller can stop reading a file that
+// has no line end for gigabytes; answering true stops the reading.
+using StopCheck = std::function<bool()>;
+
+// A reader asks its stop check at least this often, counted in bytes of the
+// file read since the line started or the check was last asked.
+inline constexpr size_t kBytesBetweenStopChecks = 65536;
+
 struct TextLine {
   std::string text;      // without its line end, tabs expanded
   int64_t length = 0;    // bytes of the line without its line end, before tabs are expanded
@@ -39,7 +48,11 @@ class TextFileReader {
   virtual int64_t size() const = 0;
   // The next line; nothing after the last one (or at a Ctrl-Z). A failed
   // read is an Error carrying its file code (platform/values/file_code.h).
-  virtual Result<std::optional<TextLine>> nextLine() = 0;
+  // `stopWanted`, when set, is asked within the line every
+  // kBytesBetweenStopChecks bytes; once it answers true the line is dropped
+  // and nothing more is given, now or later, as at the end of the file.
+  virtual Result<std::optional<TextLine>> nextLine(const StopCheck& stopWanted) = 0;
+  Result<std::optional<TextLine>> nextLine() { return nextLine(StopCheck()); }
 };
 
 class TextFiles {

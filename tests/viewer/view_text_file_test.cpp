@@ -1,17 +1,20 @@
 // The text file viewer through the scripted terminal: its window, loading
 // with the first screenful, the progress, the large-file notice, the
-// 132-character limit, Esc while loading, the memory limit, 25/50-line
-// mode, printing to a port, and the files that cannot be viewed.
+// 132-character limit, Esc while loading (within one long line too), the
+// memory limit, 25/50-line mode, printing to a port, and the files that
+// cannot be viewed.
 #include "viewer/view_text_file.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "platform/system/memory_file.h"
+#include "platform/system/output_devices_test_support.h"
 #include "support/app_session.h"
 #include "viewer/viewer_fixtures.h"
 
@@ -241,6 +244,25 @@ TEST(ViewTextFile, EscWhileLoadingKeepsTheLinesReadSoFar) {
   EXPECT_LT(lastNumber, 600) << "loading stopped soon after the Esc";
 }
 
+// A file of 1 GiB without a line end (sparse: it costs no disk). Esc typed
+// while its one line is read ends the loading as it does between lines.
+TEST(ViewTextFile, EscWhileLoadingALineWithoutEndStopsTheLoading) {
+  Viewer viewer;
+  WatchedTextFiles files([&](int64_t given) {
+    if (given != 0) return;
+    viewer.app.terminal.typeAhead("Esc");
+    viewer.app.snapshot().send("Esc");
+  });
+  viewer.app.session.textFiles = &files;
+  const std::string path = viewer.file("endless.txt", "");
+  ASSERT_EQ(::truncate(path.c_str(), off_t{1} << 30), 0);
+  viewer.app.send("Enter");  // the large-file notice
+  ASSERT_FALSE(viewer.run().ranOut);
+  const Shot& stopped = viewer.app.shot(0);
+  EXPECT_EQ(stopped.text(25, 1, 80), padText("Viewing: " + path, 80)) << stopped.dump();
+  EXPECT_EQ(listRow(stopped, 1), "") << "the line was not read to its end";
+}
+
 TEST(ViewTextFile, AtItsMemoryLimitViewsWhatWasRead) {
   Viewer viewer;
   viewer.settings.lineMemoryLimit = 64 * 1024;
@@ -346,6 +368,22 @@ TEST(ViewTextFile, APortThatCannotBeOpenedIsReportedAndNothingPrints) {
   ASSERT_FALSE(viewer.run().ranOut);
   EXPECT_EQ(messageLines(viewer.app.shot(0)), message("Error: 5 - Access Denied", "COM2 cannot be opened.", ""));
   EXPECT_TRUE(viewer.devices.jobs.empty());
+}
+
+// Through the system's devices: a print command that does not take the
+// whole job has not printed it.
+TEST(ViewTextFile, APrintCommandThatDoesNotTakeTheWholeJobIsReported) {
+  for (const char* command : {"true", "head -c 10"}) {
+    SCOPED_TRACE(command);
+    Viewer viewer;
+    auto devices = testing::devicesWith({{"PATH", "/usr/bin:/bin"}, {"TALLYKEEPER_LPT2", std::string("|") + command}});
+    viewer.app.session.devices = devices.get();
+    viewer.file("print.txt", numberedLines(20));
+    viewer.app.send("Click@20,47 Right Space").snapshot().send("Enter Esc");  // LPT2
+    ASSERT_FALSE(viewer.run().ranOut);
+    EXPECT_EQ(messageLines(viewer.app.shot(0)),
+              message("Error: 5 - Access Denied", "The lines could not all be printed.", ""));
+  }
 }
 
 TEST(ViewTextFile, EscStopsAPrintRun) {

@@ -38,9 +38,9 @@ class WatchedTextFiles final : public TextFiles {
     Reader(std::unique_ptr<TextFileReader> inner, std::function<void(int64_t)>& beforeLine)
         : inner_(std::move(inner)), beforeLine_(beforeLine) {}
     int64_t size() const override { return inner_->size(); }
-    Result<std::optional<TextLine>> nextLine() override {
+    Result<std::optional<TextLine>> nextLine(const StopCheck& stopWanted) override {
       beforeLine_(given_);
-      auto line = inner_->nextLine();
+      auto line = inner_->nextLine(stopWanted);
       if (line.ok() && line.value()) ++given_;
       return line;
     }

@@ -56,12 +56,15 @@ inline EnvironmentLookup environmentOf(std::map<std::string, std::string> variab
 }
 
 // The system's devices under `variables`, giving a stalled device up
-// after `stallLimit`.
+// after `stallLimit` and killing a stalled print command `endGrace` after
+// asking it to end.
 inline std::unique_ptr<OutputDevices> devicesWith(std::map<std::string, std::string> variables,
-                                                  std::chrono::milliseconds stallLimit = std::chrono::milliseconds(300)) {
+                                                  std::chrono::milliseconds stallLimit = std::chrono::milliseconds(300),
+                                                  std::chrono::milliseconds endGrace = std::chrono::milliseconds(200)) {
   OutputDeviceOptions options;
   options.environment = environmentOf(std::move(variables));
   options.stallLimit = stallLimit;
+  options.endGrace = endGrace;
   return makeSystemOutputDevices(std::move(options));
 }
 

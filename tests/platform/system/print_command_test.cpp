@@ -3,7 +3,9 @@
 // the job without hanging or killing the program.
 #include <signal.h>
 
+#include <cerrno>
 #include <chrono>
+#include <filesystem>
 
 #include <gtest/gtest.h>
 
@@ -128,6 +130,72 @@ TEST_F(PrintCommand, CommandThatNeverEndsIsKilledAtFinish) {
   ASSERT_FALSE(finished);
   EXPECT_EQ(finished.error().text, "The print command did not end");
   EXPECT_LT(Clock::now() - start, std::chrono::seconds(10));
+}
+
+// A job the pipe holds whole is taken from us whatever the command does:
+// only what the command read of it and how it ended tell whether it printed.
+// A command that stalls is asked to end and, ignoring that, killed after the
+// grace (200 ms here), whether it stalls while the job is written, while
+// the pipe drains, or after the pipe is closed.
+TEST_F(PrintCommand, JobPrintsOnlyWhenTheCommandTookAllOfItAndExitedZero) {
+  const std::string pidFile = folder.file("pid");
+  folder.script("idle-job", "exec sleep 30");
+  folder.script("stubborn-job", "echo $$ > \"$1\"; trap '' TERM; exec sleep 30");
+  folder.script("stubborn-reader", "echo $$ > \"$1\"; trap '' TERM; cat >/dev/null; exec sleep 30");
+  const size_t kSmall = 1000, kBig = 1 << 20;
+  const struct {
+    const char* name;
+    std::string command;
+    size_t jobBytes;
+    const char* failure;  // nullptr: any failure
+    bool ignoresTerm;
+  } cases[] = {
+      {"reads nothing and exits 0", "true", kSmall, nullptr, false},
+      {"reads 10 bytes and exits 0", "head -c 10", kSmall, "The print command did not take all of the job", false},
+      {"sleeps without reading", "idle-job", kSmall, "The print command took nothing for 300 ms", false},
+      {"ignores SIGTERM while the pipe drains", "stubborn-job " + pidFile, kSmall,
+       "The print command took nothing for 300 ms", true},
+      {"ignores SIGTERM while the job is written", "stubborn-job " + pidFile, kBig,
+       "The print command took nothing for 300 ms", true},
+      {"ignores SIGTERM after reading all", "stubborn-reader " + pidFile, kSmall, "The print command did not end", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(pidFile);
+    auto devices = devicesRunning(c.command);
+    auto sink = devices->openPort(kLpt2);
+    ASSERT_TRUE(sink.ok()) << sink.error().text;
+    const Clock::time_point start = Clock::now();
+    (void)sink.value()->write(std::string(c.jobBytes, 'x'));
+    const Status finished = sink.value()->finish();
+    const auto elapsed = Clock::now() - start;
+    ASSERT_FALSE(finished);
+    if (c.failure != nullptr) {
+      EXPECT_EQ(finished.error().text, c.failure);
+    }
+    EXPECT_LT(elapsed, std::chrono::seconds(10)) << "the command was ended";
+    if (c.ignoresTerm) {
+      EXPECT_GE(elapsed, std::chrono::milliseconds(500)) << "killed only after the stall limit and the grace";
+      const pid_t pid = std::stoi(contentsOf(pidFile));
+      EXPECT_TRUE(::kill(pid, 0) != 0 && errno == ESRCH) << "the command is gone";
+    }
+  }
+}
+
+// The stall limit counts from the command's last taking: a command that
+// reads the job slowly, never pausing for the limit, prints it however long
+// it takes.
+TEST_F(PrintCommand, CommandReadingSlowlyButSteadilyPrints) {
+  folder.script("slow-job", "i=0; while [ $i -lt 24 ]; do head -c 1024 >> \"$1\"; sleep 0.1; i=$((i+1)); done");
+  auto devices = devicesWith({{"PATH", folder.path() + ":/usr/bin:/bin"}, {"TALLYKEEPER_LPT2", "|slow-job " + folder.file("job")}},
+                             std::chrono::seconds(1));
+  auto sink = devices->openPort(kLpt2);
+  ASSERT_TRUE(sink.ok());
+  std::string job;  // read in about 2.4 s, more than the limit
+  for (int i = 0; i < 24 * 1024; ++i) job += static_cast<char>('a' + i % 26);
+  ASSERT_TRUE(sink.value()->write(job));
+  ASSERT_TRUE(sink.value()->finish());
+  EXPECT_EQ(contentsOf(folder.file("job")), job);
 }
 
 TEST_F(PrintCommand, CommandNotOnThePathIsNotReadyAndDoesNotOpen) {

@@ -1,6 +1,7 @@
 // The text-file reader: line ends, tabs, Ctrl-Z, each line's length and
-// position, lines across the reader's blocks, the refusals with their file
-// codes, read-only files, and memory files shown under a name.
+// position, lines across the reader's blocks, the stop check within a long
+// line, the refusals with their file codes, read-only files, and memory
+// files shown under a name.
 #include "platform/system/text_files.h"
 
 #include <gtest/gtest.h>
@@ -97,6 +98,41 @@ TEST(TextFiles, ReadsLinesAcrossBlocksAndCutsOnlyWhatIsKept) {
   EXPECT_EQ(cut.text, std::string(kLongestKeptLine, 'z'));
   EXPECT_EQ(cut.length, static_cast<int64_t>(huge.size()));
   EXPECT_EQ(lines.back(), (Line{"last", 4, 1 + 1002LL * kLines + static_cast<int64_t>(huge.size()) + 2}));
+}
+
+// A caller keeps a say within a line without end: the stop check is asked
+// at least every kBytesBetweenStopChecks bytes, across the blocks too, and
+// once it answers true the reading ends.
+TEST(TextFiles, AsksTheStopCheckWithinALongLineAndEndsWhenItSaysStop) {
+  ScratchFiles scratch;
+  const size_t kLong = 40 * kBytesBetweenStopChecks + 100;  // across two 1 MiB blocks
+  const std::string path = scratch.write("long.txt", std::string(kLong, 'a') + "\r\nnext\n" + std::string(kLong, 'b'));
+  auto files = makeSystemTextFiles();
+  auto reader = files->open(path);
+  ASSERT_TRUE(reader.ok());
+
+  int asked = 0;
+  auto whole = reader.value()->nextLine([&] {
+    ++asked;
+    return false;
+  });
+  ASSERT_TRUE(whole.ok() && whole.value());
+  EXPECT_EQ(whole.value()->length, static_cast<int64_t>(kLong));
+  EXPECT_EQ(whole.value()->text, std::string(kLongestKeptLine, 'a'));
+  EXPECT_GE(asked, 40);
+
+  auto next = reader.value()->nextLine();
+  ASSERT_TRUE(next.ok() && next.value());
+  EXPECT_EQ(next.value()->text, "next");
+
+  asked = 0;
+  auto stopped = reader.value()->nextLine([&] { return ++asked == 3; });
+  ASSERT_TRUE(stopped.ok());
+  EXPECT_FALSE(stopped.value()) << "the line is dropped";
+  EXPECT_EQ(asked, 3);
+  auto after = reader.value()->nextLine();
+  ASSERT_TRUE(after.ok());
+  EXPECT_FALSE(after.value()) << "nothing more is given";
 }
 
 TEST(TextFiles, RefusesWithTheFileCodeOfTheCause) {
