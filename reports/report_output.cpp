@@ -2,8 +2,11 @@
 // full, the printer's form feeds in the port's own stream.
 #include "reports/report_output.h"
 
-#include <cerrno>
 #include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
 
 #include "platform/values/file_code.h"
 
@@ -30,7 +33,12 @@ void ReportOutput::append(std::string_view bytes) {
 }
 
 void ReportOutput::writeLine(std::string_view text) {
-  append(text);
+  const size_t from = held_.size();
+  held_.append(text);
+  // A record's text may hold control bytes (from an import of the time
+  // they were taken); as blanks they cannot end or break the line.
+  std::replace_if(held_.begin() + static_cast<std::ptrdiff_t>(from), held_.end(),
+                  [](char byte) { return static_cast<uint8_t>(byte) < 0x20; }, ' ');
   append(kLineEnd);
 }
 

@@ -1,6 +1,8 @@
 // Where a report's lines go: an OutputSink (a file, a port, the memory
 // file of a screen report, standard output), written in large blocks.
-// Every line ends with carriage return and line feed. The form feed that
+// Every line ends with carriage return and line feed, and holds no other
+// byte below 0x20: one in its text (a record may hold control bytes) is
+// written as a blank, so that every line stays one line. The form feed that
 // ejects a page (0x0C 0x0D) goes into the stream of a printer port, at
 // every page break and once before the port is closed; files, the screen
 // and serial ports get none.
@@ -25,6 +27,7 @@ class ReportOutput {
   ReportOutput(const ReportOutput&) = delete;
   ReportOutput& operator=(const ReportOutput&) = delete;
 
+  // Writes `text`, its bytes below 0x20 as blanks, and the line end.
   void writeLine(std::string_view text);
   // The end of a page: the form feed for a printer port, nothing otherwise.
   void pageBreak();

@@ -1,40 +1,154 @@
-// Reading CSV records out of a whole text.
+// Reading CSV records out of blocks of bytes.
 #include "app/exchange/csv_reader.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstring>
+
+#include "platform/values/quoted_text.h"
 
 namespace tk {
 namespace {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+constexpr size_t kNotFound = std::string::npos;
+
+// The bytes passed over that may stay in front of a record; past this they
+// are let go at the start of the next record.
+constexpr size_t kPassedOverKept = 64 * 1024;
+
+std::string overlongFieldProblem(const std::vector<std::string>& fields) {
+  for (size_t i = 0; i < fields.size(); ++i) {
+    if (fields[i].size() <= kCsvMostFieldBytes) continue;
+    return "field " + std::to_string(i + 1) + " \"" + quotedValue(fields[i]) + "\" is " +
+           std::to_string(fields[i].size()) + " bytes, longer than " + std::to_string(kCsvMostFieldBytes);
+  }
+  return "";
+}
 
 }  // namespace
 
-CsvReader::CsvReader(std::string_view text) : text_(text) {
-  if (text_.substr(0, kByteOrderMark.size()) == kByteOrderMark) at_ = kByteOrderMark.size();
+CsvReader::CsvReader(std::string_view text, size_t blockBytes)
+    : text_(text), blockBytes_(std::max<size_t>(blockBytes, 1)) {}
+
+CsvReader::CsvReader(int descriptor) : descriptor_(descriptor), blockBytes_(kCsvBlockBytes) {}
+
+void CsvReader::readBlock() {
+  if (descriptor_ < 0) {
+    const size_t taken = std::min(blockBytes_, text_.size());
+    buffer_.append(text_.substr(0, taken));
+    text_.remove_prefix(taken);
+    ended_ = taken == 0;
+    return;
+  }
+  const size_t before = buffer_.size();
+  buffer_.resize(before + blockBytes_);
+  ssize_t got = 0;
+  do {
+    got = ::read(descriptor_, buffer_.data() + before, blockBytes_);
+  } while (got < 0 && errno == EINTR);
+  const int error = errno;
+  buffer_.resize(before + static_cast<size_t>(std::max<ssize_t>(got, 0)));
+  if (got > 0) return;
+  ended_ = true;
+  if (got < 0) refusal_ = CsvRefusal{recordLine(), fileCodeOfErrno(error), ""};
 }
 
-void CsvReader::skipRestOfLine() {
-  const size_t end = text_.find('\n', at_);
-  at_ = end == std::string_view::npos ? text_.size() : end + 1;
-  if (end != std::string_view::npos) ++line_;
+int CsvReader::recordLine() const { return static_cast<int>(std::min<int64_t>(recordLine_, INT_MAX)); }
+
+bool CsvReader::have(size_t index) {
+  while (index >= buffer_.size()) {
+    if (ended_) return false;
+    readBlock();
+  }
+  // The record needs this byte, so it is longer than its room.
+  if (index - recordStart_ >= kCsvMostRecordBytes) {
+    if (!refusal_) {
+      refusal_ = CsvRefusal{recordLine(), FileCode::None,
+                            "the record that starts there is longer than " + std::to_string(kCsvMostRecordBytes) +
+                                " bytes (64 KiB), the most that one record may hold"};
+      if (inQuotedField_) refusal_->reason += "; a quoted field in it may not be closed";
+    }
+    ended_ = true;
+    return false;
+  }
+  return true;
 }
 
-bool CsvReader::next(CsvRecord& record) {
-  // Lines with nothing on them are no records.
+size_t CsvReader::find(char byte, size_t from) {
   for (;;) {
-    if (at_ < text_.size() && text_[at_] == '\n') {
-      ++at_;
-    } else if (text_.substr(at_, 2) == "\r\n") {
+    const size_t limit = std::min(buffer_.size(), recordStart_ + kCsvMostRecordBytes);
+    if (from < limit) {
+      const void* hit = std::memchr(buffer_.data() + from, byte, limit - from);
+      if (hit != nullptr) return static_cast<size_t>(static_cast<const char*>(hit) - buffer_.data());
+      from = limit;
+    }
+    if (!have(from)) return kNotFound;
+  }
+}
+
+size_t CsvReader::findFieldEnd(size_t from) {
+  for (;;) {
+    const size_t limit = std::min(buffer_.size(), recordStart_ + kCsvMostRecordBytes);
+    const char* const bytes = buffer_.data();
+    for (size_t at = from; at < limit; ++at) {
+      const char c = bytes[at];
+      if (c == ',' || c == '\n' || c == '"') return at;
+    }
+    from = std::max(from, limit);
+    if (!have(from)) return kNotFound;
+  }
+}
+
+void CsvReader::skipBlankLines() {
+  for (;;) {
+    if (at_ >= kPassedOverKept) {
+      buffer_.erase(0, at_);
+      at_ = 0;
+    }
+    recordStart_ = at_;
+    recordLine_ = line_;
+    if (!have(at_)) return;
+    if (buffer_[at_] == '\n') {
+      at_ += 1;
+    } else if (buffer_[at_] == '\r' && have(at_ + 1) && buffer_[at_ + 1] == '\n') {
       at_ += 2;
     } else {
-      break;
+      return;
     }
     ++line_;
   }
-  if (at_ >= text_.size()) return false;
+}
 
-  record.line = line_;
+void CsvReader::skipRestOfLine() {
+  const size_t end = find('\n', at_);
+  if (end == kNotFound) {
+    at_ = buffer_.size();
+    return;
+  }
+  at_ = end + 1;
+  ++line_;
+}
+
+bool CsvReader::next(CsvRecord& record) {
+  if (refusal_) return false;
+  if (!started_) {
+    started_ = true;
+    if (have(kByteOrderMark.size() - 1) && std::string_view(buffer_).substr(0, kByteOrderMark.size()) == kByteOrderMark) {
+      at_ = kByteOrderMark.size();
+    }
+  }
+  // Lines with nothing on them are no records.
+  skipBlankLines();
+  if (refusal_ || !have(at_)) return false;
+  return parseRecord(record);
+}
+
+bool CsvReader::parseRecord(CsvRecord& record) {
+  record.line = recordLine();
   record.problem.clear();
   size_t used = 0;
   auto newField = [&]() -> std::string& {
@@ -44,56 +158,65 @@ bool CsvReader::next(CsvRecord& record) {
     return field;
   };
   auto finish = [&](std::string problem) {
+    if (refusal_) return false;
     record.fields.resize(used);
-    record.problem = std::move(problem);
+    record.problem = problem.empty() ? overlongFieldProblem(record.fields) : std::move(problem);
     return true;
   };
 
   for (;;) {
     std::string& field = newField();
-    if (at_ < text_.size() && text_[at_] == '"') {
+    if (have(at_) && buffer_[at_] == '"') {
       ++at_;
       for (;;) {
-        const size_t quote = text_.find('"', at_);
-        const size_t end = quote == std::string_view::npos ? text_.size() : quote;
-        const std::string_view part = text_.substr(at_, end - at_);
-        line_ += static_cast<int>(std::count(part.begin(), part.end(), '\n'));
+        inQuotedField_ = true;
+        const size_t quote = find('"', at_);
+        inQuotedField_ = false;
+        if (refusal_) return false;
+        const size_t end = quote == kNotFound ? buffer_.size() : quote;
+        const std::string_view part = std::string_view(buffer_).substr(at_, end - at_);
+        line_ += std::count(part.begin(), part.end(), '\n');
         field.append(part);
-        if (quote == std::string_view::npos) {
-          at_ = text_.size();
+        if (quote == kNotFound) {
+          at_ = buffer_.size();
           return finish("a quoted field is not closed: its quote runs to the end of the file");
         }
         at_ = quote + 1;
-        if (at_ < text_.size() && text_[at_] == '"') {
+        if (have(at_) && buffer_[at_] == '"') {
           field += '"';
           ++at_;
           continue;
         }
         break;
       }
-      if (at_ < text_.size() && text_[at_] != ',' && text_[at_] != '\n' && text_.substr(at_, 2) != "\r\n") {
-        skipRestOfLine();
-        return finish("a closing quote must be followed by a comma or the end of the line");
+      if (have(at_)) {
+        const char after = buffer_[at_];
+        const bool lineEnd = after == '\n' || (after == '\r' && have(at_ + 1) && buffer_[at_ + 1] == '\n');
+        if (after != ',' && !lineEnd) {
+          skipRestOfLine();
+          return finish("a closing quote must be followed by a comma or the end of the line");
+        }
       }
     } else {
-      size_t end = text_.find_first_of(",\n\"", at_);
-      if (end == std::string_view::npos) end = text_.size();
-      if (end < text_.size() && text_[end] == '"') {
+      const size_t end = findFieldEnd(at_);
+      if (refusal_) return false;
+      const size_t stop = end == kNotFound ? buffer_.size() : end;
+      if (end != kNotFound && buffer_[end] == '"') {
         skipRestOfLine();
         return finish("a quote inside a field that does not start with a quote");
       }
-      size_t fieldEnd = end;
-      if (end < text_.size() && text_[end] == '\n' && end > at_ && text_[end - 1] == '\r') --fieldEnd;
-      field.append(text_.substr(at_, fieldEnd - at_));
-      at_ = end;
+      size_t fieldEnd = stop;
+      if (end != kNotFound && buffer_[end] == '\n' && end > at_ && buffer_[end - 1] == '\r') --fieldEnd;
+      field.append(buffer_, at_, fieldEnd - at_);
+      at_ = stop;
     }
-    // The character after the field: a comma, a line end or the end of the text.
-    if (at_ >= text_.size()) break;
-    if (text_[at_] == ',') {
+    // The character after the field: a comma, a line end or the end of the input.
+    if (!have(at_)) break;
+    if (buffer_[at_] == ',') {
       ++at_;
       continue;
     }
-    at_ += text_[at_] == '\r' ? 2 : 1;
+    at_ += buffer_[at_] == '\r' ? 2 : 1;
     ++line_;
     break;
   }

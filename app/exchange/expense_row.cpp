@@ -7,6 +7,7 @@
 #include "app/exchange/exchange_values.h"
 #include "app/exchange/record_text.h"
 #include "platform/values/fixed_text.h"
+#include "platform/values/quoted_text.h"
 #include "platform/values/time_number.h"
 
 namespace tk {
@@ -19,7 +20,9 @@ bool sameNameIgnoringCase(std::string_view a, std::string_view b) {
   return true;
 }
 
-std::string quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+// A field's value in a reason: escaped and cut (quoted_text.h), so that no
+// field can act on the terminal or make a long message.
+std::string quoted(std::string_view text) { return "\"" + quotedValue(text) + "\""; }
 
 // Collects the reasons of one row.
 class Reasons {

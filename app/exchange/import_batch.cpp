@@ -2,10 +2,10 @@
 #include "app/exchange/import_batch.h"
 
 #include <algorithm>
-#include <cstring>
+#include <limits>
 
-#include "app/exchange/csv_reader.h"
 #include "app/exchange/expense_row.h"
+#include "app/exchange/progress_line.h"
 
 namespace tk {
 namespace {
@@ -17,37 +17,72 @@ const char* const kHeaderNeeded = "the first line must be the header date,time,c
 
 }  // namespace
 
-ImportBatch::ImportBatch() : tkk1_(tallysDeclaration(), kTkk1Index) {}
+ImportBatch::ImportBatch(size_t problemsKept) : tkk1_(tallysDeclaration(), kTkk1Index), problemsKept_(problemsKept) {}
 
-ImportBatch ImportBatch::fromCsv(std::string_view text, const std::function<void(size_t)>& rowsRead) {
-  ImportBatch batch;
-  CsvReader reader(text);
+ImportBatch ImportBatch::readFrom(CsvReader& reader, size_t problemsKept, size_t mostRows,
+                                  const std::function<void(size_t)>& rowsRead, std::optional<CsvRefusal>& refusal) {
+  ImportBatch batch(problemsKept);
   CsvRecord row;
   if (!reader.next(row)) {
-    batch.problems_.push_back({1, std::string("the file is empty: ") + kHeaderNeeded});
+    refusal = reader.refusal();
+    if (!refusal) batch.addProblem(1, std::string("the file is empty: ") + kHeaderNeeded);
     return batch;
   }
   if (!row.problem.empty()) {
-    batch.problems_.push_back({row.line, row.problem});
+    batch.addProblem(row.line, row.problem);
   } else if (!isExpenseHeader(row.fields)) {
-    batch.problems_.push_back({row.line, kHeaderNeeded});
+    batch.addProblem(row.line, kHeaderNeeded);
   }
   size_t read = 0;
   while (reader.next(row)) {
-    if (rowsRead && ++read % kProgressEvery == 0) rowsRead(read);
+    if (++read > mostRows) {
+      refusal = CsvRefusal{row.line, FileCode::None,
+                           "the file holds more than " + groupedCount(mostRows) + " rows, the most that one import takes"};
+      return batch;
+    }
+    if (rowsRead && read % kProgressEvery == 0) rowsRead(read);
     if (!row.problem.empty()) {
-      batch.problems_.push_back({row.line, std::move(row.problem)});
+      batch.addProblem(row.line, std::move(row.problem));
       continue;
     }
     Result<ExpenseRecord> record = expenseFromRow(row.fields);
     if (!record) {
-      batch.problems_.push_back({row.line, record.error().text});
+      batch.addProblem(row.line, record.error().text);
       continue;
     }
     batch.add(record.value(), row.line);
   }
-  batch.refuseRepeatedKeys();
+  refusal = reader.refusal();
+  if (!refusal) batch.refuseRepeatedKeys();
   return batch;
+}
+
+Result<ImportBatch> ImportBatch::read(int descriptor, const std::function<void(size_t)>& rowsRead, size_t mostRows) {
+  CsvReader reader(descriptor);
+  std::optional<CsvRefusal> refusal;
+  ImportBatch batch = readFrom(reader, kImportProblemsKept, mostRows, rowsRead, refusal);
+  if (!refusal) return batch;
+  if (refusal->code != FileCode::None) return fileError(refusal->code);
+  return Error{0, "line " + std::to_string(refusal->line) + ": " + refusal->reason};
+}
+
+ImportBatch ImportBatch::fromCsv(std::string_view text, const std::function<void(size_t)>& rowsRead) {
+  CsvReader reader(text);
+  std::optional<CsvRefusal> refusal;
+  ImportBatch batch = readFrom(reader, std::numeric_limits<size_t>::max(), kMostImportRows, rowsRead, refusal);
+  if (refusal) {
+    batch.addProblem(refusal->line, refusal->reason);
+    batch.sortProblems();
+  }
+  return batch;
+}
+
+void ImportBatch::addProblem(int line, std::string reason) {
+  ++problemCount_;
+  problems_.push_back({line, std::move(reason)});
+  // Past twice the room, only the first by line stay (ties in the order
+  // they came, as a sorting of them all would leave them).
+  if (problems_.size() / 2 >= problemsKept_) sortProblems();
 }
 
 void ImportBatch::add(const ExpenseRecord& record, int line) {
@@ -71,9 +106,9 @@ void ImportBatch::refuseRepeatedKeys() {
   for (size_t i = 1; i < byKey_.size(); ++i) {
     size_t first = i - 1;
     while (i < byKey_.size() && keyOf(byKey_[i]) == keyOf(byKey_[first])) {
-      problems_.push_back({lines_[byKey_[i]], "the same date, time, category and description as line " +
-                                                  std::to_string(lines_[byKey_[first]]) +
-                                                  " (letter case aside); the ledger holds one record of each"});
+      addProblem(lines_[byKey_[i]], "the same date, time, category and description as line " +
+                                        std::to_string(lines_[byKey_[first]]) +
+                                        " (letter case aside); the ledger holds one record of each");
       ++i;
     }
   }
@@ -92,9 +127,9 @@ FileCode ImportBatch::refuseKeysInLedger(ExpenseFile& ledger) {
     const auto found = std::lower_bound(byKey_.begin(), byKey_.end(), value,
                                         [this](uint32_t row, const std::string& key) { return keyOf(row) < key; });
     if (found != byKey_.end() && keyOf(*found) == value) {
-      problems_.push_back({lines_[*found],
-                           "a record with the same date, time, category and description (letter case aside) is "
-                           "already in the ledger"});
+      addProblem(lines_[*found],
+                 "a record with the same date, time, category and description (letter case aside) is already in "
+                 "the ledger");
     }
   }
   sortProblems();
@@ -104,10 +139,11 @@ FileCode ImportBatch::refuseKeysInLedger(ExpenseFile& ledger) {
 void ImportBatch::sortProblems() {
   std::stable_sort(problems_.begin(), problems_.end(),
                    [](const RowProblem& a, const RowProblem& b) { return a.line < b.line; });
+  if (problems_.size() > problemsKept_) problems_.resize(problemsKept_);
 }
 
 Status ImportBatch::addTo(ExpenseFile& ledger) {
-  if (!problems_.empty()) return Error{0, std::to_string(problems_.size()) + " rows fail"};
+  if (problemCount_ > 0) return Error{0, std::to_string(problemCount_) + " rows fail"};
   if (images_.empty()) return Status::success();
   std::string().swap(keys_);
   std::vector<uint32_t>().swap(byKey_);

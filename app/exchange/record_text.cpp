@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "platform/display/cp437.h"
+#include "platform/values/quoted_text.h"
 
 namespace tk {
 namespace {
@@ -46,6 +47,12 @@ std::string codePoint(char32_t ch) {
   return text;
 }
 
+std::string byteText(uint8_t byte) {
+  char text[8];
+  std::snprintf(text, sizeof text, "0x%02X", static_cast<unsigned>(byte));
+  return text;
+}
+
 }  // namespace
 
 Result<std::string> codePage437FromUtf8(std::string_view utf8) {
@@ -63,7 +70,14 @@ Result<std::string> codePage437FromUtf8(std::string_view utf8) {
     if (*ch < 0x20 || (*ch >= 0x7F && *ch < 0xA0)) return Error{0, "holds a control character (" + codePoint(*ch) + ")"};
     const std::optional<uint8_t> byte = cp437::fromUnicode(*ch);
     if (!byte) {
-      return Error{0, "holds \"" + cp437::utf8(*ch) + "\" (" + codePoint(*ch) + "), which code page 437 does not have"};
+      return Error{0, "holds \"" + quotedValue(cp437::utf8(*ch)) + "\" (" + codePoint(*ch) +
+                          "), which code page 437 does not have"};
+    }
+    // The graphic characters of bytes 1 to 31 would be control bytes in
+    // the ledger, and act as such in its reports and on a printer.
+    if (*byte < 0x20) {
+      return Error{0, "holds \"" + quotedValue(cp437::utf8(*ch)) + "\" (" + codePoint(*ch) +
+                          "), which code page 437 has only as the control byte " + byteText(*byte)};
     }
     bytes += static_cast<char>(*byte);
   }

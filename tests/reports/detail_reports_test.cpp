@@ -6,6 +6,8 @@
 // 1994. Every pass counts every record, selected or not: three passes,
 // made from one reading of the file or two.
 //
+// Besides: the control bytes a record may hold print as blanks.
+//
 // TALLYKEEPER_UPDATE_GOLDEN=1 writes what the reports write now as the
 // expected files, to be read and checked by eye before they are kept.
 #include <gtest/gtest.h>
@@ -109,6 +111,44 @@ TEST(DetailReports, WriteTheGoldenBytesOfEveryCase) {
       }
     }
   }
+}
+
+// A record may hold control bytes (an import of earlier days took the
+// characters of bytes 1 to 31): the report prints them as blanks, so that
+// every line stays one CR LF line and only the form feeds of the printer
+// port's page breaks come between lines.
+TEST(DetailReports, PrintTheControlBytesOfARecordAsBlanks) {
+  const std::string controls = "\x1B\x0A\x0D\x0C\x09\x01\x1F\x07";
+  auto ledgerWith = [](AppSession& app, const std::string& inside) {
+    for (int i = 0; i < 70; ++i) {
+      app.add(expense(dayOf(1994, 1, 1) + i, timeOf(9, 0, 0), "Fo" + inside.substr(0, 1) + "od",
+                      "It" + inside + "em " + std::to_string(i), 100 + i));
+    }
+  };
+  AppSession withControls, withBlanks;
+  ledgerWith(withControls, controls);
+  ledgerWith(withBlanks, std::string(controls.size(), ' '));
+  OptionRecord options;
+  options.FromDate = dayOf(1994, 1, 1);
+  options.ToDate = dayOf(1994, 12, 31);
+  const ReportDefinition report = detailReport(DetailSelection::AllCategories, kDetailLinesKept);
+  const WrittenReport written = writeToString(withControls, report, options, ReportOutput::Stream::PrinterPort);
+  ASSERT_TRUE(written.status.ok()) << written.status.error().text;
+  EXPECT_EQ(written.bytes, writeToString(withBlanks, report, options, ReportOutput::Stream::PrinterPort).bytes);
+
+  size_t formFeeds = 0;
+  for (size_t at = 0; at < written.bytes.size(); ++at) {
+    const auto byte = static_cast<uint8_t>(written.bytes[at]);
+    if (byte >= 0x20) continue;
+    if (written.bytes.compare(at, 2, "\x0C\x0D") == 0) {
+      ASSERT_TRUE(at >= 2 && written.bytes.compare(at - 2, 2, "\r\n") == 0) << "a form feed between lines, at " << at;
+      ++formFeeds, ++at;
+      continue;
+    }
+    ASSERT_EQ(written.bytes.compare(at, 2, "\r\n"), 0) << "byte " << int(byte) << " inside a line, at " << at;
+    ++at;
+  }
+  EXPECT_EQ(formFeeds, 2u) << "a page break and the last page's eject";
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // `tallykeeper export`, run as the built program: the CSV of a small
 // ledger exactly, the round trip through import into an empty folder, the
+// characters of control bytes written but not taken back, the
 // journal exactly (and, where a plain-text accounting tool is installed,
 // read by it to the same total), a range of days, reading while the
 // program holds the ledger, and the refusals.
@@ -41,11 +42,11 @@ class ExportCommand : public ::testing::Test {
 };
 
 TEST_F(ExportCommand, WritesCsvThatImportsIntoAnEmptyLedgerAndExportsTheSame) {
-  // Code page 437 bytes: 0x82 e acute, 0x01 the smiling face, 0xC4 a box line.
+  // Code page 437 bytes: 0x82 e acute, 0xFE the square, 0xC4 a box line.
   ledgerOf({
       expense(dayOf(2026, 12, 22), timeOf(7, 49, 45), "Groceries", "Weekly shop", 8745),
       expense(dayOf(2026, 12, 22), timeOf(7, 49, 45), "groceries", "Milk, \"fresh\"", 199),
-      expense(dayOf(2026, 12, 22), timeOf(18, 5, 10, 50), "Caf\x82", " Lunch \x01 \xC4\xC4", 1),
+      expense(dayOf(2026, 12, 22), timeOf(18, 5, 10, 50), "Caf\x82", " Lunch \xFE \xC4\xC4", 1),
       expense(4, 2, "Oldest", "First day, first hundredth", 999999999),
       expense(109211, kLastTimeNumber, "Newest", "Last day, last hundredth", 123450),
   });
@@ -57,7 +58,7 @@ TEST_F(ExportCommand, WritesCsvThatImportsIntoAnEmptyLedgerAndExportsTheSame) {
             "1801-01-01,00:00:00.01,Oldest,\"First day, first hundredth\",9999999.99\n"
             "2026-12-22,07:49:45,groceries,\"Milk, \"\"fresh\"\"\",1.99\n"
             "2026-12-22,07:49:45,Groceries,Weekly shop,87.45\n"
-            "2026-12-22,18:05:10.50,Caf\u00E9, Lunch \u263A \u2500\u2500,0.01\n"
+            "2026-12-22,18:05:10.50,Caf\u00E9, Lunch \u25A0 \u2500\u2500,0.01\n"
             "2099-12-31,23:59:59.99,Newest,\"Last day, last hundredth\",1234.50\n");
 
   ScratchFolder second;
@@ -75,6 +76,32 @@ TEST_F(ExportCommand, WritesCsvThatImportsIntoAnEmptyLedgerAndExportsTheSame) {
     EXPECT_EQ(recordsOf(second.path(), key), app.inOrder(key));
     app.closeLedger();
   }
+}
+
+// A record of an earlier import may hold control bytes (0x01 the smiling
+// face, 0x1B the arrow left): export writes them as their characters, as
+// they came in, and import no longer takes them back.
+TEST_F(ExportCommand, WritesTheCharactersOfControlBytesThatImportRefuses) {
+  ledgerOf({
+      expense(dayOf(2026, 12, 22), timeOf(7, 49, 45), "Groceries", "Weekly shop", 8745),
+      expense(dayOf(2026, 12, 22), timeOf(18, 5, 10, 50), "Caf\x82", " Lunch \x01 \x1B\xC4", 1),
+  });
+  const CommandRun exported = runProgram(app.folder.path(), "export");
+  ASSERT_EQ(exported.exitCode, 0) << exported;
+  EXPECT_EQ(exported.out,
+            "date,time,category,description,amount\n"
+            "2026-12-22,07:49:45,Groceries,Weekly shop,87.45\n"
+            "2026-12-22,18:05:10.50,Caf\u00E9, Lunch \u263A \u2190\u2500,0.01\n");
+
+  ScratchFolder second;
+  writeOwnerFile(second.path(), kTestOwner);
+  writeFile(second.file("in.csv"), exported.out);
+  const CommandRun imported = runProgram(second.path(), "import in.csv");
+  EXPECT_EQ(imported.exitCode, 1) << imported;
+  EXPECT_EQ(imported.error,
+            "in.csv:3: description holds \"\u263A\" (U+263A), which code page 437 has only as the control byte 0x01\n"
+            "tallykeeper: import: nothing added: 1 row of in.csv fails\n");
+  EXPECT_EQ(imported.out, "");
 }
 
 const char* const kJournal =

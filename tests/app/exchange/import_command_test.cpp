@@ -1,10 +1,12 @@
 // `tallykeeper import FILE`, run as the built program: bad rows refused
-// with their lines and reasons and the ledger untouched, repeated keys
+// with their lines and reasons (what they quote escaped and cut, never
+// acting on the terminal) and the ledger untouched, repeated keys
 // within the file and against the ledger, the count of failing rows past
 // twenty, the ledger held elsewhere or under another owner identifier,
 // the usage, and an import killed half way.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <map>
 #include <string>
@@ -19,6 +21,14 @@ namespace tk::test {
 namespace {
 
 constexpr const char* kHeader = "date,time,category,description,amount\n";
+
+using namespace std::string_literals;
+
+std::string repeated(std::string_view text, size_t times) {
+  std::string out;
+  for (size_t i = 0; i < times; ++i) out += text;
+  return out;
+}
 
 // The ledger's own files, each with a digest of its bytes.
 std::map<std::string, size_t> ledgerFiles(const std::string& folder) {
@@ -71,6 +81,13 @@ TEST_F(ImportCommand, ABadRowIsReportedWithItsLineAndNothingIsAdded) {
       {"zero amount", "2026-12-22,07:49:45,Food,Bread,0.00", "amount \"0.00\" is not above 0"},
       {"outside code page 437", "2026-12-22,07:49:45,Food,Caf\u20AC,1.00",
        "description holds \"\u20AC\" (U+20AC), which code page 437 does not have"},
+      {"terminal controls in the date", "\x1B]0;x\x07\x1B[2J,07:49:45,Food,Bread,1.00",
+       "date \"\\x1B]0;x\\x07\\x1B[2J\" is not a date from 1801-01-01 to 2099-12-31 (YYYY-MM-DD)"},
+      {"NUL in the amount", "2026-12-22,07:49:45,Food,Bread,1.0\0005"s,
+       "amount \"1.0\\x005\" is not a plain decimal with a dot and at most two places (no currency sign, no "
+       "thousands separator)"},
+      {"field over 4 KiB", "2026-12-22,07:49:45,Food," + std::string(5000, '\x1B') + ",1.00",
+       "field 4 \"" + repeated("\\x1B", 60) + "...\" is 5000 bytes, longer than 4096"},
       {"too few fields", "2026-12-22,07:49:45,Food,Bread",
        "5 fields expected (date,time,category,description,amount), found 4"},
       {"several faults at once", "2026-02-30,07:49:45,,Bread,-1",
@@ -83,6 +100,8 @@ TEST_F(ImportCommand, ABadRowIsReportedWithItsLineAndNothingIsAdded) {
     const CommandRun run = import(kHeader + good + c.row + "\n" + lastGood);
     EXPECT_EQ(run.exitCode, 1) << run;
     EXPECT_EQ(run.error, "in.csv:3: " + c.reason + "\ntallykeeper: import: nothing added: 1 row of in.csv fails\n");
+    EXPECT_TRUE(std::ranges::all_of(run.error, [](char b) { return b == '\n' || static_cast<uint8_t>(b) >= 0x20; }))
+        << "a message holds no control byte but the line feeds that end its lines";
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(ledgerFiles(app.folder.path()), before);
   }
