@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "app/exchange/expense_row.h"
-#include "app/exchange/progress_line.h"
+#include "app/commands/progress_line.h"
 
 namespace tk {
 namespace {

@@ -1,11 +1,7 @@
 // `tallykeeper import FILE`: the rows read and checked, then checked
 // against the ledger, then added all at once; the messages on standard
 // error with the exit code.
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
-#include <functional>
 #include <optional>
 #include <string>
 
@@ -23,32 +19,19 @@ namespace {
 
 constexpr std::string_view kCommand = "import";
 
-// At most this many failing rows are named; the rest are counted.
-constexpr size_t kRowProblemsShown = 20;
-
 std::string rowsCounted(size_t count) { return groupedCount(count) + (count == 1 ? " row" : " rows"); }
 
-int reportProblems(const std::string& name, const std::vector<RowProblem>& problems) {
-  const size_t shown = std::min(problems.size(), kRowProblemsShown);
-  for (size_t i = 0; i < shown; ++i) {
-    std::fprintf(stderr, "%s:%d: %s\n", name.c_str(), problems[i].line, problems[i].reason.c_str());
+// The failing rows named (the first ones the batch keeps), the rest counted.
+int reportProblems(const std::string& name, const ImportBatch& batch) {
+  for (const RowProblem& problem : batch.problems()) {
+    std::fprintf(stderr, "%s:%d: %s\n", name.c_str(), problem.line, problem.reason.c_str());
   }
-  if (problems.size() > shown) {
-    const size_t rest = problems.size() - shown;
+  const size_t failing = batch.problemCount();
+  if (failing > batch.problems().size()) {
+    const size_t rest = failing - batch.problems().size();
     std::fprintf(stderr, "%s: and %s more %s\n", name.c_str(), groupedCount(rest).c_str(), rest == 1 ? "row" : "rows");
   }
-  return refuse("import: nothing added: " + rowsCounted(problems.size()) + " of " + name +
-                (problems.size() == 1 ? " fails" : " fail"));
-}
-
-// (Until the batch reads from a descriptor itself.)
-Result<ImportBatch> readRows(int descriptor, const std::function<void(size_t)>& rowsRead) {
-  std::string text;
-  char block[1 << 16];
-  ssize_t got = 0;
-  while ((got = ::read(descriptor, block, sizeof block)) > 0) text.append(block, static_cast<size_t>(got));
-  if (got < 0) return fileError(fileCodeOfErrno(errno));
-  return ImportBatch::fromCsv(text, rowsRead);
+  return refuse("import: nothing added: " + rowsCounted(failing) + " of " + name + (failing == 1 ? " fails" : " fail"));
 }
 
 }  // namespace
@@ -66,13 +49,16 @@ int RunImportCommand(const std::vector<std::string>& arguments) {
   // The rows are read and checked before the ledger is touched, so that a
   // file with bad rows never creates a ledger where there was none.
   ProgressLine progress;
-  Result<ImportBatch> read = readRows(input.value().descriptor(), [&](size_t rows) {
+  Result<ImportBatch> read = ImportBatch::read(input.value().descriptor(), [&](size_t rows) {
     progress.show("Reading " + name + ": " + groupedCount(rows) + " rows");
   });
   progress.clear();
+  if (!read && read.error().code != 0) {
+    return refuse("import: " + name + " cannot be read: " + quoteAsError(fileCodeOf(read.error())));
+  }
   if (!read) return refuse("import: nothing added: " + name + ": " + read.error().text);
   ImportBatch& batch = read.value();
-  if (!batch.problems().empty() && !ledgerIsHere()) return reportProblems(name, batch.problems());
+  if (batch.problemCount() > 0 && !ledgerIsHere()) return reportProblems(name, batch);
 
   CommandLedger ledger;
   if (const auto refused = openLedgerForCommand(ledger.file, LedgerUse::Write, options.value("--owner-file"))) {
@@ -87,7 +73,7 @@ int RunImportCommand(const std::vector<std::string>& arguments) {
     }
     progress.clear();
   }
-  if (!batch.problems().empty()) return reportProblems(name, batch.problems());
+  if (batch.problemCount() > 0) return reportProblems(name, batch);
 
   const std::string dataFile = dataFileName(tallysDeclaration().label);
   progress.show("Adding " + groupedCount(batch.size()) + " records to " + dataFile);

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "exchange_commands.h"
@@ -87,6 +88,33 @@ TEST_F(ImportInput, HostileNamesAreEscapedInMessages) {
   EXPECT_EQ(run.exitCode, 1) << run;
   EXPECT_EQ(run.error, "tallykeeper: import: a\\x1B]0;x\\x07b cannot be read: Error: 2 - File Not Found\n");
   EXPECT_TRUE(terminalSafe(run.error));
+}
+
+// The reader stops at its bounds: a 300 MB field from a pipe and a 300 MB
+// file of NULs (sparse, so it costs no disk) each end the reading at the
+// first record past 64 KiB, with one short message that is safe to show.
+TEST_F(ImportInput, HugeInputEndsAtTheReadersBounds) {
+  writeFile(app.folder.file("nul.csv"), "");
+  ASSERT_EQ(::truncate(app.folder.file("nul.csv").c_str(), 300'000'000), 0);
+  const struct {
+    const char* line;
+    const char* reason;
+  } cases[] = {
+      {"{ printf 'date,time,category,description,amount\\n2026-12-22,07:49:45,Food,'; "
+       "head -c 300000000 /dev/zero | tr '\\0' x; } | \"$TK\" import - $OWNER",
+       "tallykeeper: import: nothing added: -: line 2: the record that starts there is longer than 65536 bytes"},
+      {"\"$TK\" import nul.csv $OWNER",
+       "tallykeeper: import: nothing added: nul.csv: line 1: the record that starts there is longer than 65536 bytes"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    const CommandRun run = runShell(folder(), c.line);
+    EXPECT_EQ(run.exitCode, 1) << run;
+    EXPECT_EQ(run.error.substr(0, std::string(c.reason).size()), c.reason) << run;
+    EXPECT_LT(run.error.size(), 300u);
+    EXPECT_TRUE(terminalSafe(run.error));
+  }
+  EXPECT_FALSE(std::filesystem::exists(app.folder.file("TALLYS.DAT"))) << "no ledger was made";
 }
 
 }  // namespace
