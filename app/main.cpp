@@ -6,12 +6,15 @@
 // terminal restored on every way out.
 #include <unistd.h>
 
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/commands/command_line.h"
+#include "app/commands/command_messages.h"
 #include "app/commands/standard_streams.h"
 #include "app/ledger_files.h"
 #include "app/exchange/transfer_commands.h"
@@ -29,6 +32,7 @@
 #include "platform/terminal/curses_terminal.h"
 #include "platform/terminal/terminal_guard.h"
 #include "platform/terminal/terminal_type.h"
+#include "platform/values/quoted_text.h"
 #include "reports/report_command.h"
 #include "reports/report_options.h"
 #include "reports/summary_by_category.h"
@@ -55,10 +59,14 @@ tk::MenuProcedures menuProcedures() {
   return procedures;
 }
 
+// The commands beside the screen program, in the order the help lists them.
+const tk::CommandDeclaration* const kCommands[] = {&tk::reportCommand(), &tk::importCommand(), &tk::exportCommand(),
+                                                   &tk::addCommand()};
+
 // Runs a subcommand, unless standard output or error is a file of the
 // ledger, which the command's words would damage.
-int runSubcommand(const tk::CommandLine& commandLine) {
-  const tk::ProtectedFiles ledger = tk::ledgerFilesIn(".");
+int runSubcommand(const tk::CommandLine& commandLine, const std::string& ledgerFolder) {
+  const tk::ProtectedFiles ledger = tk::ledgerFilesIn(ledgerFolder);
   if (tk::descriptorIsProtectedFile(STDERR_FILENO, ledger)) {
     tk::silenceStandardError();
     return tk::kExitRefused;
@@ -66,9 +74,19 @@ int runSubcommand(const tk::CommandLine& commandLine) {
   if (tk::descriptorIsProtectedFile(STDOUT_FILENO, ledger)) {
     return fail("standard output is a file of the ledger; send it elsewhere");
   }
-  if (commandLine.subcommand == "report") return tk::RunReportCommand(commandLine.arguments);
-  if (commandLine.subcommand == "import") return tk::RunImportCommand(commandLine.arguments);
-  return tk::RunExportCommand(commandLine.arguments);
+  return commandLine.command->run(commandLine.options);
+}
+
+// The help asked for: the program's, or one command's.
+std::string helpOf(const tk::CommandDeclaration* command) {
+  return command == nullptr ? tk::programHelp(kCommands) : tk::commandHelp(*command);
+}
+
+// The folder of the ledger, absolute (the file chooser starts there).
+std::optional<std::string> absoluteFolder(const std::string& folder) {
+  char resolved[PATH_MAX];
+  if (::realpath(folder.c_str(), resolved) == nullptr) return std::nullopt;
+  return std::string(resolved);
 }
 
 }  // namespace
@@ -80,22 +98,27 @@ int main(int argc, char** argv) {
   if (const tk::Status protectedProcess = tk::protectProcess(); !protectedProcess) {
     return fail(protectedProcess.error().text);
   }
-  const tk::CommandLine commandLine = tk::parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+  const tk::CommandLine commandLine =
+      tk::parseCommandLine(std::vector<std::string>(argv + 1, argv + argc), kCommands);
   switch (commandLine.action) {
     case tk::CommandLine::Action::ShowHelp:
-      std::fputs(tk::usageText().c_str(), stdout);
-      return 0;
+      std::fputs(helpOf(commandLine.command).c_str(), stdout);
+      return tk::kExitDone;
     case tk::CommandLine::Action::ShowVersion:
       std::fputs(tk::versionText().c_str(), stdout);
-      return 0;
+      return tk::kExitDone;
     case tk::CommandLine::Action::UsageError:
-      std::fprintf(stderr, "tallykeeper: %s\n%s", commandLine.problem.c_str(), tk::usageText().c_str());
-      return tk::kUsageExitCode;
+      return tk::usageError(commandLine.command == nullptr ? "" : commandLine.command->name, commandLine.problem);
     case tk::CommandLine::Action::Subcommand:
-      return runSubcommand(commandLine);
     case tk::CommandLine::Action::Run:
       break;
   }
+  const std::string ledgerFolder = commandLine.options.ledgerFolder();
+  if (const tk::Status folder = tk::checkLedgerFolder(ledgerFolder); !folder) return fail(folder.error().text);
+  if (commandLine.action == tk::CommandLine::Action::Subcommand) return runSubcommand(commandLine, ledgerFolder);
+  const std::optional<std::string> ownerFile = commandLine.options.value("--owner-file");
+  const std::optional<std::string> folder = absoluteFolder(ledgerFolder);
+  if (!folder) return fail(tk::escapedText(ledgerFolder) + " cannot be reached");
 
   // A terminal that cannot show the program is refused before the identifier is asked for.
   const char* terminalType = std::getenv("TERM");
@@ -103,7 +126,7 @@ int main(int argc, char** argv) {
     return fail(shown.error().text);
   }
   if (const tk::Status started = tk::initialiseCipherStorage(); !started) return fail(started.error().text);
-  if (const tk::Status owner = tk::obtainOwnerIdentifier(commandLine.ownerFile); !owner) {
+  if (const tk::Status owner = tk::obtainOwnerIdentifier(ownerFile, *folder); !owner) {
     return fail(owner.error().text);
   }
 
@@ -113,12 +136,13 @@ int main(int argc, char** argv) {
 
   tk::SystemClock clock;
   tk::WindowService windows(*terminal, clock);
-  tk::ExpenseFile expenses(".");
-  tk::OptionFile options(".");
+  tk::ExpenseFile expenses(*folder);
+  tk::OptionFile options(*folder);
   tk::Session session(windows, expenses, options);
+  session.ledgerFolder = *folder;
   const std::unique_ptr<tk::TextFiles> textFiles = tk::makeSystemTextFiles();
   const std::unique_ptr<tk::Directories> directories = tk::makeSystemDirectories();
-  const std::unique_ptr<tk::OutputDevices> devices = tk::makeSystemOutputDevices(tk::ledgerFilesIn("."));
+  const std::unique_ptr<tk::OutputDevices> devices = tk::makeSystemOutputDevices(tk::ledgerFilesIn(*folder));
   session.textFiles = textFiles.get();
   session.directories = directories.get();
   session.devices = devices.get();

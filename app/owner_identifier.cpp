@@ -257,11 +257,11 @@ Status obtainOwnerIdentifier(const std::optional<std::string>& ownerFile, int te
                       ", give --owner-file FILE, or start the program at a terminal."};
 }
 
-Status obtainOwnerIdentifier(const std::optional<std::string>& ownerFile) {
+Status obtainOwnerIdentifier(const std::optional<std::string>& ownerFile, const std::string& ledgerFolder) {
   // The question goes where the user sees it: standard error, unless only
-  // standard output is the terminal. The ledger is the current folder's.
+  // standard output is the terminal.
   int output = !::isatty(STDERR_FILENO) && ::isatty(STDOUT_FILENO) ? STDOUT_FILENO : STDERR_FILENO;
-  return obtainOwnerIdentifier(ownerFile, STDIN_FILENO, output, ".");
+  return obtainOwnerIdentifier(ownerFile, STDIN_FILENO, output, ledgerFolder);
 }
 
 }  // namespace tk

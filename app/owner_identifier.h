@@ -38,10 +38,10 @@ inline constexpr const char* kOwnerIdentifiersDiffer =
 // removed, whichever source is used, so that no program started later (the
 // command interpreter) inherits it. The question restores the terminal's
 // echo on every way out, a signal such as Ctrl+C included; when the folder
-// holds no ledger yet (no TALLYS.DAT) it is asked twice and both answers
+// holds no ledger yet (no TALLYS.DAT in `ledgerFolder`) it is asked twice and both answers
 // must agree. The error text says what was wrong, for the start-up to show
 // before it ends the program (exit code 1).
-Status obtainOwnerIdentifier(const std::optional<std::string>& ownerFile);
+Status obtainOwnerIdentifier(const std::optional<std::string>& ownerFile, const std::string& ledgerFolder);
 
 // The same, asking on the given terminal descriptors instead of standard
 // input and standard error, for the ledger in `ledgerFolder`.

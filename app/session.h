@@ -47,6 +47,9 @@ struct Session {
   // Where the next report goes, and the file the viewer shows: the whole
   // name, never cut (screens show as many columns as they have).
   std::string reportDestination;
+  // The folder of the ledger, absolute; the file chooser starts there
+  // ("" for the current directory).
+  std::string ledgerFolder;
 
   // The system services the reports and the viewer use: set by the
   // program's main; a test sets those it needs (real or scripted).

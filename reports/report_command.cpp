@@ -14,6 +14,7 @@
 #include "app/commands/command_messages.h"
 #include "app/commands/command_options.h"
 #include "app/commands/command_output.h"
+#include "app/commands/name_suggestion.h"
 #include "app/commands/progress_line.h"
 #include "platform/values/quoted_text.h"
 #include "platform/values/clock.h"
@@ -76,11 +77,14 @@ std::string checkTaken(Takes takes, bool given, std::string_view option, std::st
   return "";
 }
 
-Result<CommandRun> readCommand(const std::vector<std::string>& arguments, int currentYear) {
-  Result<CommandOptions> parsed = CommandOptions::parse(
-      arguments, {"--from", "--to", "--category", "--description", "--output", "--owner-file"});
-  if (!parsed) return parsed.error();
-  const CommandOptions& options = parsed.value();
+// The names of the reports, for suggestions.
+std::vector<std::string_view> reportNames() {
+  std::vector<std::string_view> names;
+  for (const CommandReport& report : kCommandReports) names.push_back(report.name);
+  return names;
+}
+
+Result<CommandRun> readCommand(const CommandOptions& options, int currentYear) {
   if (options.positional().empty()) return Error{0, "the name of a report is needed"};
   if (options.positional().size() > 1) return Error{0, "unexpected argument: " + escapedText(options.positional()[1])};
 
@@ -89,7 +93,7 @@ Result<CommandRun> readCommand(const std::vector<std::string>& arguments, int cu
   for (const CommandReport& report : kCommandReports) {
     if (report.name == name) run.report = &report;
   }
-  if (run.report == nullptr) return Error{0, "unknown report: " + escapedText(name)};
+  if (run.report == nullptr) return Error{0, unknownName("unknown report", name, reportNames())};
 
   const Result<std::optional<DayRange>> range = dayRangeOf(options, currentYear);
   if (!range) return range.error();
@@ -136,17 +140,15 @@ class CommandProgress final : public ProgressSink {
 
 constexpr int64_t kTerminalProgressInterval = 250;  // milliseconds
 
-}  // namespace
-
-int RunReportCommand(const std::vector<std::string>& arguments) {
+int RunReportCommand(const CommandOptions& options) {
   SystemClock clock;
-  Result<CommandRun> read = readCommand(arguments, clock.currentYear());
+  Result<CommandRun> read = readCommand(options, clock.currentYear());
   if (!read) return usageError(kCommand, read.error().text);
   const CommandRun& command = read.value();
 
-  CommandLedger ledger;
+  CommandLedger ledger(options.ledgerFolder());
   ExpenseFile& expenses = ledger.file;
-  if (const std::optional<CommandRefusal> refusal = openLedgerForCommand(expenses, LedgerUse::Read, command.ownerFile)) {
+  if (const std::optional<CommandRefusal> refusal = openLedgerForCommand(ledger, LedgerUse::Read, command.ownerFile)) {
     say(refusal->reason);
     return refusal->exitCode;
   }
@@ -157,7 +159,7 @@ int RunReportCommand(const std::vector<std::string>& arguments) {
     return kExitRefused;
   }
 
-  Result<CommandOutput> opened = CommandOutput::open(kCommand, command.outputFile);
+  Result<CommandOutput> opened = CommandOutput::open(kCommand, command.outputFile, ledger.folder());
   if (!opened) return refuse(opened.error().text);
   CommandOutput& output = opened.value();
 
@@ -179,6 +181,34 @@ int RunReportCommand(const std::vector<std::string>& arguments) {
   }
   if (!closed) return refuse(output.failedWrite(kCommand, closed.error()));
   return kExitDone;
+}
+
+}  // namespace
+
+const CommandDeclaration& reportCommand() {
+  static const CommandDeclaration command{
+      kCommand,
+      "NAME [--from DATE --to DATE] [--category TEXT]\n[--description TEXT] [--output FILE]",
+      "write one report, as the program writes it to a file",
+      "Writes one report, exactly as a report to a file (code page 437, CR LF), to\n"
+      "standard output or to FILE. It reads the ledger only, and runs while the\n"
+      "program holds the ledger elsewhere. NAME is one of:\n"
+      "  summary-by-category                   whole ledger, or --from/--to\n"
+      "  summary-by-description                whole ledger, or --from/--to\n"
+      "  detail-by-category-and-description    --from --to --category --description\n"
+      "  detail-by-category                    --from --to --category\n"
+      "  detail-all-categories                 --from --to\n"
+      "  detail-daily-subtotals                --from --to\n"
+      "DATE is YYYY-MM-DD, MM/DD/YYYY or MM/DD/YY.",
+      {
+          {"--from", "DATE", "the first day of the range (with --to; both days included)"},
+          {"--to", "DATE", "the last day of the range"},
+          {"--category", "TEXT", "the category selected (exact, case counts)"},
+          {"--description", "TEXT", "the description selected (exact, case counts)"},
+          {"--output", "FILE", "write to FILE instead of standard output (- is standard output)"},
+      },
+      RunReportCommand};
+  return command;
 }
 
 }  // namespace tk

@@ -1,13 +1,13 @@
 // `tallykeeper report NAME [options]`: one report without the screen,
 // written exactly as a report to a file, to --output FILE or standard
-// output. Returns the exit code (command_line.h).
+// output. Its declaration for the command line (command_declaration.h);
+// the procedure returns the exit code (app/commands/command_line.h).
 #pragma once
 
-#include <string>
-#include <vector>
+#include "app/commands/command_declaration.h"
 
 namespace tk {
 
-int RunReportCommand(const std::vector<std::string>& arguments);
+const CommandDeclaration& reportCommand();
 
 }  // namespace tk

@@ -53,7 +53,9 @@ class FileChooser {
     window_ = windows_.open(layout());
     windows_.placePointer(13, 40);
     fileMask_ = kEveryFile;
-    Result<std::string> start = session_.directories->current();
+    Result<std::string> start = session_.ledgerFolder.empty() ? session_.directories->current()
+                                : session_.ledgerFolder.ends_with('/') ? Result<std::string>(session_.ledgerFolder)
+                                                                      : Result<std::string>(session_.ledgerFolder + "/");
     if (!start) {
       session_.messageText.set(quoteAsError(static_cast<FileCode>(start.error().code)),
                                "The current directory cannot be read.", "");

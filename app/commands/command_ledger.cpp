@@ -4,12 +4,16 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 
 #include "app/commands/command_line.h"
+#include "app/commands/command_messages.h"
 #include "app/open_data_file.h"
 #include "app/owner_identifier.h"
 #include "platform/storage/cipher_vfs.h"
 #include "platform/storage/owner_secret.h"
+#include "platform/values/quoted_text.h"
 
 namespace tk {
 namespace {
@@ -61,26 +65,35 @@ CommandLedger::~CommandLedger() {
   forgetOwnerSecret();
 }
 
-bool ledgerIsHere() {
+bool ledgerIsIn(const std::string& folder) {
   struct stat data {};
-  return ::stat(dataFileName(tallysDeclaration().label).c_str(), &data) == 0 || errno != ENOENT;
+  const std::string path = folder + "/" + dataFileName(tallysDeclaration().label);
+  return ::stat(path.c_str(), &data) == 0 || errno != ENOENT;
 }
 
-std::optional<CommandRefusal> openLedgerForCommand(ExpenseFile& file, LedgerUse use,
+std::optional<CommandRefusal> openLedgerForCommand(CommandLedger& ledger, LedgerUse use,
                                                    const std::optional<std::string>& ownerFile) {
   // A command that only reads asks for no identifier where there is nothing to read.
-  if (use == LedgerUse::Read && !ledgerIsHere()) return refusal(kExitRefused, "No ledger in this folder");
+  if (use == LedgerUse::Read && !ledgerIsIn(ledger.folder())) return refusal(kExitRefused, "No ledger in this folder");
   if (const Status started = initialiseCipherStorage(); !started) return refusal(kExitRefused, started.error().text);
-  if (const Status owner = obtainOwnerIdentifier(ownerFile); !owner) return refusal(kExitRefused, owner.error().text);
-  return use == LedgerUse::Read ? openForReading(file) : openForWriting(file);
+  if (const Status owner = obtainOwnerIdentifier(ownerFile, ledger.folder()); !owner) {
+    return refusal(kExitRefused, owner.error().text);
+  }
+  return use == LedgerUse::Read ? openForReading(ledger.file) : openForWriting(ledger.file);
 }
 
-std::optional<CommandRefusal> createLedger(ExpenseFile& file, std::span<const uint8_t> images) {
+std::optional<CommandRefusal> createLedger(CommandLedger& ledger, std::span<const uint8_t> images) {
+  ExpenseFile& file = ledger.file;
   FileCode code = file.create();
   if (code == FileCode::None) code = file.open(kAccessShared);
   if (code == FileCode::None && !images.empty()) code = file.file().addRecords(images);
   file.close();
-  if (code == FileCode::None) return std::nullopt;
+  if (code == FileCode::None) {
+    char resolved[PATH_MAX];
+    const char* folder = ::realpath(ledger.folder().c_str(), resolved);
+    say("created a new ledger in " + escapedText(folder != nullptr ? folder : ledger.folder()));
+    return std::nullopt;
+  }
   return refusal(kExitRefused, "nothing added: " + dataFileName(tallysDeclaration().label) + " could not be created: " +
                                    quoteAsCode(code));
 }

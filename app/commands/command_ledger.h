@@ -1,5 +1,5 @@
-// Opening the ledger of the current folder for a subcommand (report, import,
-// export): the cipher storage, the owner identifier (--owner-file, the
+// Opening the ledger of a subcommand (in the folder of --dir, of
+// TALLYKEEPER_DIR, or the current one): the cipher storage, the owner identifier (--owner-file, the
 // environment, or the prompt), and the expense file with the access the
 // command needs. A refusal carries the exit code and the reason, one line
 // for standard error; nothing is shown on the screen.
@@ -25,32 +25,37 @@ struct CommandRefusal {
   std::string reason;
 };
 
-// The ledger of a command in the current folder: closed, and the owner
-// secret forgotten, on every way out of the command.
+// The ledger of a command in its folder: closed, and the owner secret
+// forgotten, on every way out of the command.
 class CommandLedger {
  public:
-  CommandLedger() = default;
+  explicit CommandLedger(std::string folder) : file(folder), folder_(std::move(folder)) {}
   ~CommandLedger();
   CommandLedger(const CommandLedger&) = delete;
   CommandLedger& operator=(const CommandLedger&) = delete;
 
-  ExpenseFile file{"."};
+  const std::string& folder() const { return folder_; }
+  ExpenseFile file;
+
+ private:
+  std::string folder_;
 };
 
-// True when the current folder holds a ledger (its data file).
-bool ledgerIsHere();
+// True when `folder` holds a ledger (its data file).
+bool ledgerIsIn(const std::string& folder);
 
 // Opens `file` for `use`. Exit codes: 1 no owner identifier, no ledger (Read),
 // the ledger held by another program, any other failure; 46 the key files
 // must be rebuilt and cannot be (Read never rebuilds them); 47 the ledger
 // does not match its declaration (most often: another owner identifier).
-// With Write and no ledger in the folder, `file` stays closed.
-std::optional<CommandRefusal> openLedgerForCommand(ExpenseFile& file, LedgerUse use,
+// With Write and no ledger in the folder, the ledger stays closed.
+std::optional<CommandRefusal> openLedgerForCommand(CommandLedger& ledger, LedgerUse use,
                                                    const std::optional<std::string>& ownerFile);
 
-// Creates the ledger (`file` closed, none in the folder) holding the
-// records `images` (laid end to end), all or nothing: a command ended at
-// any moment leaves no ledger or the whole one. `file` stays closed.
-std::optional<CommandRefusal> createLedger(ExpenseFile& file, std::span<const uint8_t> images);
+// Creates the ledger (closed, none in its folder) holding the records
+// `images` (laid end to end), all or nothing: a command ended at any moment
+// leaves no ledger or the whole one. The ledger stays closed; standard
+// error is told "created a new ledger in FOLDER".
+std::optional<CommandRefusal> createLedger(CommandLedger& ledger, std::span<const uint8_t> images);
 
 }  // namespace tk

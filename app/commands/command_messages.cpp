@@ -22,8 +22,10 @@ int refuse(std::string_view text) {
 }
 
 int usageError(std::string_view command, std::string_view reason) {
-  say(std::string(command) + ": " + std::string(reason));
-  std::fputs(usageText().c_str(), stderr);
+  const std::string named = command.empty() ? std::string() : std::string(command) + " ";
+  say(command.empty() ? std::string(reason) : std::string(command) + ": " + std::string(reason));
+  const std::string pointer = "Try '" + std::string(kProgramName) + " " + named + "--help'.\n";
+  std::fputs(pointer.c_str(), stderr);
   return kUsageExitCode;
 }
 

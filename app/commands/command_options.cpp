@@ -1,7 +1,10 @@
 // Reading the options of a subcommand, and its dates.
 #include "app/commands/command_options.h"
 
+#include <sys/stat.h>
+
 #include <charconv>
+#include <cstdlib>
 
 #include "app/exchange/record_text.h"
 #include "platform/values/day_number.h"
@@ -11,10 +14,13 @@
 namespace tk {
 namespace {
 
-bool listed(std::initializer_list<std::string_view> names, std::string_view name) {
-  for (std::string_view known : names)
-    if (known == name) return true;
-  return false;
+// The declaration of the option `name`, or nullptr.
+const OptionDeclaration* declared(const std::vector<OptionDeclaration>& options, std::string_view name) {
+  for (const OptionDeclaration& option : options)
+    if (option.name == name) return &option;
+  for (const OptionDeclaration& option : commonOptions())
+    if (option.name == name) return &option;
+  return nullptr;
 }
 
 // The whole of `text` as a number of at most `maxDigits` digits.
@@ -29,22 +35,23 @@ std::optional<int> number(std::string_view text, size_t minDigits, size_t maxDig
 }  // namespace
 
 Result<CommandOptions> CommandOptions::parse(const std::vector<std::string>& arguments,
-                                             std::initializer_list<std::string_view> withValue,
-                                             std::initializer_list<std::string_view> flags) {
-  CommandOptions options;
+                                             const std::vector<OptionDeclaration>& options) {
+  CommandOptions parsed;
   for (size_t i = 0; i < arguments.size(); ++i) {
     const std::string& word = arguments[i];
     if (word.rfind("--", 0) != 0 || word == "--") {
-      options.positional_.push_back(word);
+      parsed.positional_.push_back(word);
       continue;
     }
     const size_t equals = word.find('=');
     const std::string name = word.substr(0, equals);
-    if (listed(flags, name) && equals == std::string::npos) {
-      if (!options.flags_.insert(name).second) return Error{0, name + " is given twice"};
+    const OptionDeclaration* option = declared(options, name);
+    if (option == nullptr) return Error{0, "unknown option: " + escapedText(name)};
+    if (option->value.empty()) {
+      if (equals != std::string::npos) return Error{0, name + " takes no value"};
+      if (!parsed.flags_.insert(name).second) return Error{0, name + " is given twice"};
       continue;
     }
-    if (!listed(withValue, name)) return Error{0, "unknown option: " + escapedText(name)};
     std::string value;
     if (equals != std::string::npos) {
       value = word.substr(equals + 1);
@@ -54,9 +61,9 @@ Result<CommandOptions> CommandOptions::parse(const std::vector<std::string>& arg
       return Error{0, name + " needs a value"};
     }
     if (value.empty()) return Error{0, name + " needs a value"};
-    if (!options.values_.emplace(name, value).second) return Error{0, name + " is given twice"};
+    if (!parsed.values_.emplace(name, value).second) return Error{0, name + " is given twice"};
   }
-  return options;
+  return parsed;
 }
 
 std::optional<std::string> CommandOptions::value(std::string_view name) const {
@@ -66,6 +73,19 @@ std::optional<std::string> CommandOptions::value(std::string_view name) const {
 }
 
 bool CommandOptions::flag(std::string_view name) const { return flags_.find(name) != flags_.end(); }
+
+std::string CommandOptions::ledgerFolder() const {
+  if (const std::optional<std::string> folder = value("--dir")) return *folder;
+  const char* variable = std::getenv(kLedgerFolderVariable);
+  return variable != nullptr && *variable != '\0' ? std::string(variable) : std::string(".");
+}
+
+Status checkLedgerFolder(const std::string& folder) {
+  struct stat status {};
+  if (::stat(folder.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) return Status::success();
+  return Error{0, escapedText(folder) + " is not a folder (the folder of the ledger, from --dir or " +
+                      kLedgerFolderVariable + ")"};
+}
 
 std::optional<int32_t> commandLineDate(std::string_view text, int currentYear) {
   std::optional<int> year, month, day;

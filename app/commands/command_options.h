@@ -6,12 +6,12 @@
 // "--" is never its value ("--output --owner-file x" lacks the output's
 // name): a value of that form is given as "--output=--name".
 //
-// The values common to the subcommands are read here too: the day range of
-// --from and --to, and texts given for fields of the ledger.
+// The values common to the subcommands are read here too: the folder of the
+// ledger, the day range of --from and --to, and texts given for fields of
+// the ledger.
 #pragma once
 
 #include <cstdint>
-#include <initializer_list>
 #include <map>
 #include <optional>
 #include <set>
@@ -19,6 +19,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/commands/command_declaration.h"
 #include "platform/result.h"
 #include "platform/values/day_number.h"
 
@@ -26,19 +27,32 @@ namespace tk {
 
 class CommandOptions {
  public:
+  // Reads `arguments` against the options `declared` and the common ones
+  // (command_declaration.h).
   static Result<CommandOptions> parse(const std::vector<std::string>& arguments,
-                                      std::initializer_list<std::string_view> withValue,
-                                      std::initializer_list<std::string_view> flags = {});
+                                      const std::vector<OptionDeclaration>& declared);
 
   std::optional<std::string> value(std::string_view name) const;
   bool flag(std::string_view name) const;
   const std::vector<std::string>& positional() const { return positional_; }
+  // The folder of the ledger: --dir, else TALLYKEEPER_DIR when set and not
+  // empty, else the current folder ("."). Paths on the command line are
+  // never taken from it, only the ledger's own files.
+  std::string ledgerFolder() const;
 
  private:
   std::map<std::string, std::string, std::less<>> values_;
   std::set<std::string, std::less<>> flags_;
   std::vector<std::string> positional_;
 };
+
+// The environment variable that names the folder of the ledger when
+// --dir does not.
+inline constexpr const char* kLedgerFolderVariable = "TALLYKEEPER_DIR";
+
+// Refuses (the reason, for exit code 1) a folder of the ledger that is no
+// folder.
+Status checkLedgerFolder(const std::string& folder);
 
 // A date given on the command line, as a day number: MM/DD/YY (a two-digit
 // year within the program's window around `currentYear`), MM/DD/YYYY or

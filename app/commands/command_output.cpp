@@ -1,8 +1,6 @@
 // Opening a subcommand's output.
 #include "app/commands/command_output.h"
 
-#include <unistd.h>
-
 #include "app/commands/standard_streams.h"
 #include "app/ledger_files.h"
 #include "platform/system/standard_output.h"
@@ -18,13 +16,11 @@ std::string prefixed(std::string_view command, const std::string& text) { return
 
 }  // namespace
 
-Result<CommandOutput> CommandOutput::open(std::string_view command, const std::optional<std::string>& path) {
-  const ProtectedFiles ledger = ledgerFilesIn(".");
+Result<CommandOutput> CommandOutput::open(std::string_view command, const std::optional<std::string>& path,
+                                          const std::string& ledgerFolder) {
+  const ProtectedFiles ledger = ledgerFilesIn(ledgerFolder);
   if (!path || *path == "-") {
     if (standardOutputWasClosed()) return Error{0, prefixed(command, "standard output is closed; give --output FILE")};
-    if (descriptorIsProtectedFile(STDOUT_FILENO, ledger)) {
-      return Error{0, prefixed(command, "standard output is a file of the ledger; choose another --output")};
-    }
     return CommandOutput(std::make_unique<StandardOutputSink>(), std::string(kStandardOutput));
   }
   const std::string name = escapedText(*path);

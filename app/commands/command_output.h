@@ -3,7 +3,7 @@
 // devices' one way of making files (output_file.h: created 0600, never
 // through a dangling link, only regular files and /dev/null, never over
 // the ledger's files). Standard output is refused when it was closed at the
-// start (standard_streams.h) or is itself one of the ledger's files.
+// start (standard_streams.h).
 #pragma once
 
 #include <memory>
@@ -18,9 +18,11 @@ namespace tk {
 
 class CommandOutput {
  public:
-  // Opens the output of `command` ("report", "export"). The Error's text is
-  // the whole message for standard error, without the program's name.
-  static Result<CommandOutput> open(std::string_view command, const std::optional<std::string>& path);
+  // Opens the output of `command` ("report", "export") on the ledger in
+  // `ledgerFolder`. The Error's text is the whole message for standard
+  // error, without the program's name.
+  static Result<CommandOutput> open(std::string_view command, const std::optional<std::string>& path,
+                                    const std::string& ledgerFolder);
 
   OutputSink& sink() { return *sink_; }
   // "standard output", or the file's name escaped for a message.

@@ -37,13 +37,7 @@ Result<ExportFormat> formatOf(const CommandOptions& options) {
   return Error{0, "--format is csv or journal, not " + quotedValue(name)};
 }
 
-}  // namespace
-
-int RunExportCommand(const std::vector<std::string>& arguments) {
-  const Result<CommandOptions> parsed =
-      CommandOptions::parse(arguments, {"--format", "--from", "--to", "--output", "--owner-file"});
-  if (!parsed) return usageError(kCommand, parsed.error().text);
-  const CommandOptions& options = parsed.value();
+int RunExportCommand(const CommandOptions& options) {
   if (!options.positional().empty()) {
     return usageError(kCommand, "unexpected argument: " + escapedText(options.positional()[0]));
   }
@@ -52,8 +46,8 @@ int RunExportCommand(const std::vector<std::string>& arguments) {
   const Result<std::optional<DayRange>> range = dayRangeOf(options, SystemClock().currentYear());
   if (!range) return usageError(kCommand, range.error().text);
 
-  CommandLedger ledger;
-  if (const auto refused = openLedgerForCommand(ledger.file, LedgerUse::Read, options.value("--owner-file"))) {
+  CommandLedger ledger(options.ledgerFolder());
+  if (const auto refused = openLedgerForCommand(ledger, LedgerUse::Read, options.value("--owner-file"))) {
     say(refused->reason);
     return refused->exitCode;
   }
@@ -61,7 +55,7 @@ int RunExportCommand(const std::vector<std::string>& arguments) {
     return refuse("export: " + ledger.file.name() + " could not be opened: " + quoteAsCode(reopened));
   }
 
-  Result<CommandOutput> opened = CommandOutput::open(kCommand, options.value("--output"));
+  Result<CommandOutput> opened = CommandOutput::open(kCommand, options.value("--output"), ledger.folder());
   if (!opened) return refuse(opened.error().text);
   CommandOutput& output = opened.value();
   bool writeFailed = false;
@@ -84,6 +78,25 @@ int RunExportCommand(const std::vector<std::string>& arguments) {
         " records without a valid date are written as comments of the journal");
   }
   return kExitDone;
+}
+
+}  // namespace
+
+const CommandDeclaration& exportCommand() {
+  static const CommandDeclaration command{
+      kCommand, "[--format csv|journal] [--from DATE --to DATE] [--output FILE]",
+      "write the expenses as CSV or as a plain-text accounting journal",
+      "Writes every record (or those of --from/--to) in date and time order, as CSV\n"
+      "(the default) or as a plain-text accounting journal, to standard output or\n"
+      "to FILE. DATE is YYYY-MM-DD, MM/DD/YYYY or MM/DD/YY.",
+      {
+          {"--format", "csv|journal", "the form of the text (default csv)"},
+          {"--from", "DATE", "the first day (with --to; both days included)"},
+          {"--to", "DATE", "the last day"},
+          {"--output", "FILE", "write to FILE instead of standard output (- is standard output)"},
+      },
+      RunExportCommand};
+  return command;
 }
 
 }  // namespace tk

@@ -34,12 +34,7 @@ int reportProblems(const std::string& name, const ImportBatch& batch) {
   return refuse("import: nothing added: " + rowsCounted(failing) + " of " + name + (failing == 1 ? " fails" : " fail"));
 }
 
-}  // namespace
-
-int RunImportCommand(const std::vector<std::string>& arguments) {
-  const Result<CommandOptions> parsed = CommandOptions::parse(arguments, {"--owner-file"});
-  if (!parsed) return usageError(kCommand, parsed.error().text);
-  const CommandOptions& options = parsed.value();
+int RunImportCommand(const CommandOptions& options) {
   if (options.positional().size() != 1) return usageError(kCommand, "import takes one FILE, the CSV file to read");
 
   Result<CommandInput> input = CommandInput::open(options.positional().front());
@@ -58,10 +53,10 @@ int RunImportCommand(const std::vector<std::string>& arguments) {
   }
   if (!read) return refuse("import: nothing added: " + name + ": " + read.error().text);
   ImportBatch& batch = read.value();
-  if (batch.problemCount() > 0 && !ledgerIsHere()) return reportProblems(name, batch);
+  if (batch.problemCount() > 0 && !ledgerIsIn(options.ledgerFolder())) return reportProblems(name, batch);
 
-  CommandLedger ledger;
-  if (const auto refused = openLedgerForCommand(ledger.file, LedgerUse::Write, options.value("--owner-file"))) {
+  CommandLedger ledger(options.ledgerFolder());
+  if (const auto refused = openLedgerForCommand(ledger, LedgerUse::Write, options.value("--owner-file"))) {
     say(refused->reason);
     return refused->exitCode;
   }
@@ -78,7 +73,7 @@ int RunImportCommand(const std::vector<std::string>& arguments) {
   const std::string dataFile = dataFileName(tallysDeclaration().label);
   progress.show("Adding " + groupedCount(batch.size()) + " records to " + dataFile);
   if (!ledger.file.isOpen()) {
-    const std::optional<CommandRefusal> refused = createLedger(ledger.file, batch.images());
+    const std::optional<CommandRefusal> refused = createLedger(ledger, batch.images());
     progress.clear();
     if (refused) return refuse("import: " + refused->reason);
   } else {
@@ -89,6 +84,20 @@ int RunImportCommand(const std::vector<std::string>& arguments) {
   std::printf("%s %s added to %s\n", groupedCount(batch.size()).c_str(), batch.size() == 1 ? "record" : "records",
               dataFile.c_str());
   return kExitDone;
+}
+
+}  // namespace
+
+const CommandDeclaration& importCommand() {
+  static const CommandDeclaration command{
+      kCommand, "FILE",
+      "add the expenses of a CSV file",
+      "Adds the records of a CSV file (header date,time,category,description,amount)\n"
+      "to the ledger, creating it when there is none. FILE - (or /dev/stdin) reads\n"
+      "standard input. All rows or none: a row that fails is reported as\n"
+      "FILE:LINE: reason and nothing is added.",
+      {}, RunImportCommand};
+  return command;
 }
 
 }  // namespace tk

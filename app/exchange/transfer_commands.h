@@ -1,14 +1,16 @@
-// `tallykeeper import FILE` and `tallykeeper export [options]`: moving
-// expenses in from CSV and out to CSV or a plain-text accounting journal.
-// Each returns the exit code (app/commands/command_line.h).
+// The commands that move expenses in and out of the ledger without the
+// screen: `import FILE` (from CSV), `export` (to CSV or a plain-text
+// accounting journal) and `add` (one expense). Their declarations for the
+// command line (command_declaration.h); each procedure returns the exit
+// code (app/commands/command_line.h).
 #pragma once
 
-#include <string>
-#include <vector>
+#include "app/commands/command_declaration.h"
 
 namespace tk {
 
-int RunImportCommand(const std::vector<std::string>& arguments);
-int RunExportCommand(const std::vector<std::string>& arguments);
+const CommandDeclaration& importCommand();
+const CommandDeclaration& exportCommand();
+const CommandDeclaration& addCommand();
 
 }  // namespace tk

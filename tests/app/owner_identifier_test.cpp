@@ -126,7 +126,7 @@ TEST_F(OwnerIdentifier, OwnerFileGivesItsFirstLine) {
   };
   for (const Case& c : cases) {
     writeOwnerFile(c.content);
-    Status status = obtainOwnerIdentifier(ownerFile_);
+    Status status = obtainOwnerIdentifier(ownerFile_, ".");
     if (c.identifier == nullptr) {
       EXPECT_FALSE(status.ok()) << c.content;
     } else {
@@ -135,7 +135,7 @@ TEST_F(OwnerIdentifier, OwnerFileGivesItsFirstLine) {
     }
   }
   writeOwnerFile(std::string(300, 'x') + "\n");
-  EXPECT_EQ(obtainOwnerIdentifier(ownerFile_).error().text, kOwnerIdentifierTooLong);
+  EXPECT_EQ(obtainOwnerIdentifier(ownerFile_, ".").error().text, kOwnerIdentifierTooLong);
 }
 
 // Only a regular file is read, and only up to its first line: a device, a
@@ -166,12 +166,12 @@ TEST_F(OwnerIdentifier, OwnerFileMustBeARegularFileAndIsReadOnlyToItsFirstLine) 
   alarm(60);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const Status status = obtainOwnerIdentifier(c.path);
+    const Status status = obtainOwnerIdentifier(c.path, ".");
     ASSERT_FALSE(status.ok());
     EXPECT_NE(status.error().text.find(c.refusal), std::string::npos) << status.error().text;
     EXPECT_FALSE(hasOwnerSecret());
 
-    ExpenseFile ledger(ledger_.path());
+    CommandLedger ledger(ledger_.path());
     const std::optional<CommandRefusal> refused = openLedgerForCommand(ledger, LedgerUse::Write, c.path);
     ASSERT_TRUE(refused.has_value());
     EXPECT_EQ(refused->exitCode, kExitRefused);
@@ -192,23 +192,23 @@ TEST_F(OwnerIdentifier, OwnerFileMustBeARegularFileAndIsReadOnlyToItsFirstLine) 
 TEST_F(OwnerIdentifier, ExplicitOwnerFileWinsOverTheEnvironment) {
   setenv(kOwnerEnvironmentVariable, "fromenv", 1);
   writeOwnerFile("fromfil\n");
-  ASSERT_TRUE(obtainOwnerIdentifier(ownerFile_).ok());
+  ASSERT_TRUE(obtainOwnerIdentifier(ownerFile_, ".").ok());
   EXPECT_TRUE(installedIs("fromfil"));
   EXPECT_EQ(getenv(kOwnerEnvironmentVariable), nullptr) << "no child inherits the secret";
 
-  Status missing = obtainOwnerIdentifier((ownerFile_ + ".none"));
+  Status missing = obtainOwnerIdentifier((ownerFile_ + ".none"), ".");
   ASSERT_FALSE(missing.ok());
   EXPECT_NE(missing.error().text.find(ownerFile_ + ".none"), std::string::npos);
 }
 
 TEST_F(OwnerIdentifier, EnvironmentServesWhenNoOwnerFileIsGiven) {
   setenv(kOwnerEnvironmentVariable, "envonly", 1);
-  ASSERT_TRUE(obtainOwnerIdentifier(std::nullopt).ok());
+  ASSERT_TRUE(obtainOwnerIdentifier(std::nullopt, ".").ok());
   EXPECT_TRUE(installedIs("envonly"));
   EXPECT_EQ(getenv(kOwnerEnvironmentVariable), nullptr);
 
   setenv(kOwnerEnvironmentVariable, "toolong1", 1);
-  EXPECT_FALSE(obtainOwnerIdentifier(std::nullopt).ok());
+  EXPECT_FALSE(obtainOwnerIdentifier(std::nullopt, ".").ok());
 }
 
 TEST_F(OwnerIdentifier, NothingToAskWithoutATerminal) {
@@ -297,13 +297,13 @@ TEST_F(OwnerIdentifier, ControlCharactersAreRefusedFromEverySource) {
     SCOPED_TRACE(c.name);
     forgetOwnerSecret();
     setenv(kOwnerEnvironmentVariable, c.identifier.c_str(), 1);
-    Status status = obtainOwnerIdentifier(std::nullopt);
+    Status status = obtainOwnerIdentifier(std::nullopt, ".");
     EXPECT_EQ(status.ok() ? "" : status.error().text, kOwnerIdentifierControlCharacter) << "the environment";
     EXPECT_EQ(getenv(kOwnerEnvironmentVariable), nullptr);
 
     if (c.inFile) {
       writeOwnerFile(c.identifier + "\n");
-      status = obtainOwnerIdentifier(ownerFile_);
+      status = obtainOwnerIdentifier(ownerFile_, ".");
       EXPECT_EQ(status.ok() ? "" : status.error().text, kOwnerIdentifierControlCharacter) << "the owner file";
     }
     if (c.atTerminal) {

@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "app/commands/command_line.h"
 #include "app/greeting.h"
 #include "app/start_program.h"
 #include "support/app_session.h"
@@ -141,66 +140,6 @@ TEST(StartProgram, RunsFromGreetingToFarewell) {
   EXPECT_TRUE(allCellsIn(app.windows.screen(), 0x07));
   EXPECT_EQ(placement(app.windows.screen()), "");
   EXPECT_EQ(app.terminal.eventsLeft(), 0u);
-}
-
-TEST(CommandLine, ReadsHelpVersionAndTheOwnerFile) {
-  using Action = CommandLine::Action;
-  const struct {
-    std::vector<std::string> arguments;
-    Action action;
-    std::optional<std::string> ownerFile;
-    std::string problem;
-  } cases[] = {
-      {{}, Action::Run, std::nullopt, ""},
-      {{"--help"}, Action::ShowHelp, std::nullopt, ""},
-      {{"--version"}, Action::ShowVersion, std::nullopt, ""},
-      {{"--owner-file", "owner.txt"}, Action::Run, "owner.txt", ""},
-      {{"--owner-file=owner.txt"}, Action::Run, "owner.txt", ""},
-      {{"--owner-file"}, Action::UsageError, std::nullopt, "--owner-file needs a file name"},
-      {{"--owner-file="}, Action::UsageError, std::nullopt, "--owner-file needs a file name"},
-      {{"--colour"}, Action::UsageError, std::nullopt, "unknown argument: --colour"},
-      {{"--owner-file", "owner.txt", "ledger"}, Action::UsageError, std::nullopt, "unknown argument: ledger"},
-  };
-  for (const auto& c : cases) {
-    std::string shown;
-    for (const std::string& a : c.arguments) shown += a + " ";
-    SCOPED_TRACE(shown);
-    const CommandLine line = parseCommandLine(c.arguments);
-    EXPECT_EQ(line.action, c.action);
-    EXPECT_EQ(line.ownerFile, c.ownerFile);
-    EXPECT_EQ(line.problem, c.problem);
-  }
-}
-
-// The built program answers the command line before the screen starts.
-TEST(CommandLine, TheProgramPrintsAndExitsBeforeTheScreenStarts) {
-  const char* binary = std::getenv("TALLYKEEPER_BINARY");
-  if (binary == nullptr) GTEST_SKIP() << "TALLYKEEPER_BINARY is not set (run through ctest)";
-  ScratchFolder folder;
-  const struct {
-    const char* arguments;
-    int exitCode;
-    std::string out, error;
-  } cases[] = {
-      {"--help", 0, usageText(), ""},
-      {"--version", 0, versionText(), ""},
-      {"--colour", 2, "", "tallykeeper: unknown argument: --colour\n" + usageText()},
-  };
-  auto contents = [](const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.arguments);
-    const std::string out = folder.file("out"), error = folder.file("err");
-    const std::string command = std::string("cd '") + folder.path() + "' && '" + binary + "' " + c.arguments +
-                                " </dev/null >'" + out + "' 2>'" + error + "'";
-    const int status = std::system(command.c_str());
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), c.exitCode);
-    EXPECT_EQ(contents(out), c.out);
-    EXPECT_EQ(contents(error), c.error);
-  }
 }
 
 }  // namespace

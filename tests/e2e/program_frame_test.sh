@@ -46,6 +46,6 @@ e2e_expect_exit 143
 # A usage error is reported before the screen starts.
 "$program" --no-such-option >/dev/null 2>"$E2E_META/usage" && e2e_fail "an unknown option was accepted"
 [ $? -eq 2 ] || e2e_fail "an unknown option did not end with exit code 2"
-grep -q "Usage: tallykeeper" "$E2E_META/usage" || e2e_fail "no usage message"
+grep -q "Try .tallykeeper --help.\." "$E2E_META/usage" || e2e_fail "no pointer to the help"
 
 e2e_pass

@@ -159,7 +159,7 @@ TEST(ReportCommand, ExitsWithItsCodeAndReason) {
     const char* owner = kTestOwner;
   } cases[] = {
       {"summary-by-category", Ledger::WithRecords, 0, ""},
-      {"", Ledger::WithRecords, 2, "tallykeeper: report: the name of a report is needed\nUsage:"},
+      {"", Ledger::WithRecords, 2, "tallykeeper: report: the name of a report is needed\nTry 'tallykeeper report --help'.\n"},
       {"summary-by-nothing", Ledger::WithRecords, 2, "tallykeeper: report: unknown report: summary-by-nothing\n"},
       {"summary-by-category more", Ledger::WithRecords, 2, "tallykeeper: report: unexpected argument: more\n"},
       {"summary-by-category --from 03/01/94", Ledger::WithRecords, 2,
@@ -172,7 +172,7 @@ TEST(ReportCommand, ExitsWithItsCodeAndReason) {
       {"summary-by-description --category Food", Ledger::WithRecords, 2,
        "tallykeeper: report: summary-by-description takes no --category\n"},
       {"detail-all-categories", Ledger::WithRecords, 2,
-       "tallykeeper: report: detail-all-categories needs --from and --to\nUsage:"},
+       "tallykeeper: report: detail-all-categories needs --from and --to\nTry 'tallykeeper report --help'.\n"},
       {"detail-daily-subtotals --from 1994-01-01", Ledger::WithRecords, 2,
        "tallykeeper: report: --from and --to go together\n"},
       {"detail-by-category --from 1994-01-01 --to 1994-12-31", Ledger::WithRecords, 2,
