@@ -201,11 +201,11 @@ const CommandDeclaration& reportCommand() {
       "  detail-daily-subtotals                --from --to\n"
       "DATE is YYYY-MM-DD, MM/DD/YYYY or MM/DD/YY.",
       {
-          {"--from", "DATE", "the first day of the range (with --to; both days included)"},
+          {"--from", "DATE", "the first day (with --to; both days included)"},
           {"--to", "DATE", "the last day of the range"},
           {"--category", "TEXT", "the category selected (exact, case counts)"},
           {"--description", "TEXT", "the description selected (exact, case counts)"},
-          {"--output", "FILE", "write to FILE instead of standard output (- is standard output)"},
+          {"--output", "FILE", "write to FILE (- or none: standard output)"},
       },
       RunReportCommand};
   return command;

@@ -93,7 +93,7 @@ const CommandDeclaration& exportCommand() {
           {"--format", "csv|journal", "the form of the text (default csv)"},
           {"--from", "DATE", "the first day (with --to; both days included)"},
           {"--to", "DATE", "the last day"},
-          {"--output", "FILE", "write to FILE instead of standard output (- is standard output)"},
+          {"--output", "FILE", "write to FILE (- or none: standard output)"},
       },
       RunExportCommand};
   return command;
