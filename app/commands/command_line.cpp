@@ -100,7 +100,7 @@ const OptionDeclaration kHelpOption{"-h, --help", "", "show this help and exit"}
 
 const std::vector<OptionDeclaration>& commonOptions() {
   static const std::vector<OptionDeclaration> options = {
-      {"--dir", "DIR", "the ledger's folder (default: TALLYKEEPER_DIR, else the current one)"},
+      {"--dir", "DIR", "the ledger's folder (default: $TALLYKEEPER_DIR, else .)"},
       {"--owner-file", "FILE", "read the owner identifier from the first line of FILE"},
   };
   return options;

@@ -84,7 +84,7 @@ int RunExportCommand(const CommandOptions& options) {
 
 const CommandDeclaration& exportCommand() {
   static const CommandDeclaration command{
-      kCommand, "[--format csv|journal] [--from DATE --to DATE] [--output FILE]",
+      kCommand, "[--format csv|journal] [--from DATE --to DATE]\n[--output FILE]",
       "write the expenses as CSV or as a plain-text accounting journal",
       "Writes every record (or those of --from/--to) in date and time order, as CSV\n"
       "(the default) or as a plain-text accounting journal, to standard output or\n"
