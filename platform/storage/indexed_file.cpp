@@ -203,7 +203,8 @@ FileCode IndexedFile::Implementation::openFiles(uint8_t access) {
     return finish(FileCode::FileNotFound, dataName());
   }
   access_ = access;
-  int rc = connection_.open(dataPath(), !accessWrites(access), declaration_.attributes.enciphered);
+  int rc = connection_.open(dataPath(), accessWrites(access) ? ConnectionUse::Writes : ConnectionUse::OnlyReads,
+                            declaration_.attributes.enciphered);
   if (rc != SQLITE_OK) {
     closeFiles();
     return finish(openFailureCode(rc, connection_.lastSystemError()), dataName());
@@ -216,7 +217,12 @@ FileCode IndexedFile::Implementation::openFiles(uint8_t access) {
   keysUsable_ = true;
   brokenKeyFile_.clear();
   for (size_t k = 0; k < keys_.size() && keysUsable_; ++k) {
-    if (attachKeyFile(k) != FileCode::None) {
+    code = attachKeyFile(k);
+    if (code == FileCode::SharingViolation) {
+      closeFiles();
+      return finish(code, keyName(k));
+    }
+    if (code != FileCode::None) {
       keysUsable_ = false;
       brokenKeyFile_ = keyName(k);
     }
@@ -256,19 +262,32 @@ FileCode IndexedFile::Implementation::checkDataFile() {
 }
 
 // A key file agrees when it is of this format and key and carries the data
-// file's identity and version.
+// file's identity and version. 64 when another connection kept it locked
+// for longer than a connection waits (a commit, or a rollback after a
+// crash, under way): the key file may well be sound.
 FileCode IndexedFile::Implementation::attachKeyFile(size_t keyIndex) {
   const std::string path = keyPath(keyIndex);
   if (!fileExists(path)) return FileCode::KeyFileMustBeRebuilt;
   const std::string schema = schemaOf(keyIndex);
-  if (connection_.attach(path, schema) != SQLITE_OK) return FileCode::KeyFileMustBeRebuilt;
+  auto failed = [](int rc) {
+    const int primary = primaryCode(rc);
+    return primary == SQLITE_BUSY || primary == SQLITE_LOCKED ? FileCode::SharingViolation
+                                                               : FileCode::KeyFileMustBeRebuilt;
+  };
+  if (const int rc = connection_.attach(path, schema); rc != SQLITE_OK) return failed(rc);
   Statement statement;
-  if (connection_.prepare("SELECT format, declaration, data_identity, generation FROM " + schema +
-                              ".key_info WHERE id = 1",
-                          statement) != SQLITE_OK) {
-    return FileCode::KeyFileMustBeRebuilt;
+  if (const int rc = connection_.prepare("SELECT format, declaration, data_identity, generation FROM " + schema +
+                                             ".key_info WHERE id = 1",
+                                         statement);
+      rc != SQLITE_OK) {
+    return failed(rc);
   }
-  const bool agrees = statement.step() == SQLITE_ROW && statement.columnText(0) == kKeyFormat &&
+  const int rc = statement.step();
+  if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
+    statement.reset();
+    return failed(rc);
+  }
+  const bool agrees = rc == SQLITE_ROW && statement.columnText(0) == kKeyFormat &&
                       statement.columnText(1) == keyDescription(declaration_, keyIndex) &&
                       std::string(reinterpret_cast<const char*>(statement.columnBlob(2).data()),
                                   statement.columnBlob(2).size()) == identity_ &&
@@ -421,7 +440,7 @@ FileCode IndexedFile::Implementation::removeLeftovers(bool journalsToo) {
 
 FileCode IndexedFile::Implementation::writeNewLedger() {
   generation_ = 0;
-  int rc = connection_.open(newPath(dataPath()), false, declaration_.attributes.enciphered);
+  int rc = connection_.open(newPath(dataPath()), ConnectionUse::Writes, declaration_.attributes.enciphered);
   if (rc == SQLITE_OK) rc = connection_.exec("PRAGMA main.auto_vacuum=INCREMENTAL");
   if (rc != SQLITE_OK) return dataFailure(rc);
   identity_.assign(kIdentityBytes, '\0');

@@ -17,19 +17,22 @@
 // given by number.
 //
 //   open(access)        0x22 (kAccessShared) or 0x12 (kAccessExclusive); also
-//                       0x20, or 0x40 (kAccessReader) for a reader that lets
-//                       others read and write and never writes itself. 2 data file missing, 47 the
-//                       file is not of this declaration (owner identifier,
-//                       record length, attributes, another format), 46 a key
-//                       file is missing, of another data file, out of date or
-//                       damaged (the data file is then open nevertheless:
-//                       records(), physical-order reads and buildKeys() work;
-//                       key operations answer 46), 36 a data page is damaged,
-//                       52 already open, 64 another process holds the file in
-//                       a conflicting mode. Opening again a file that is open
-//                       only with keys to rebuild (after a 46) reopens it with
-//                       the new access instead of answering 52. After an
-//                       open the reading order is physical, from the start.
+//                       the readers' 0x20 (others denied writing) and 0x40
+//                       (kAccessReader: others may read and write), which
+//                       never write a record (see "Readers" below). 2 data
+//                       file missing, 47 the file is not of this declaration
+//                       (owner identifier, record length, attributes, another
+//                       format), 46 a key file is missing, of another data
+//                       file, out of date or damaged (the data file is then
+//                       open nevertheless: records(), physical-order reads and
+//                       buildKeys() work; key operations answer 46), 36 a data
+//                       page is damaged, 52 already open, 64 another process
+//                       holds the file in a conflicting mode (or kept its
+//                       files locked for more than 10 s). Opening again a file
+//                       that is open only with keys to rebuild (after a 46)
+//                       reopens it with the new access instead of answering
+//                       52. After an open the reading order is physical, from
+//                       the start.
 //   create()            new empty data and key files replacing existing ones;
 //                       leaves the file closed. 52 when open, 54 when the
 //                       declaration forbids creating, 64 when held elsewhere,
@@ -85,6 +88,26 @@
 //                       35 when there is no such record.
 //   name()              the label while closed, the DOS name ("TALLYS.DAT")
 //                       while open.
+//
+// Readers (0x20, 0x40): every change (add, put, delete ...) answers 5, and
+// nothing they do changes a record. They never fail because of what a
+// crash left or because of a writer's commit:
+//  - a writer killed in the middle of a commit leaves a hot journal beside
+//    each file it was writing (and the super-journal that ties them into
+//    one commit). The first reading that meets one, by a reader as by a
+//    writer, at its opening or later, rolls it back under SQLite's
+//    momentary EXCLUSIVE lock on that file, so that the file reads as last
+//    committed; that rollback is the one write a reader makes. It takes no
+//    sharing mode: nobody who holds the file, or opens it meanwhile, in any
+//    mode, is refused because of it; they wait for the lock as for a
+//    commit. A journal beside a file on which some connection holds
+//    RESERVED is no crash's: it belongs to a commit under way, and readers
+//    read the committed pages beside it. Super-journals that crashes left
+//    behind, named by no journal any more, are removed by the next writer,
+//    not by readers.
+//  - an operation that meets a commit in progress (its files locked while
+//    it writes them, or while it is rolled back) waits for it, up to 10 s,
+//    and only then answers 64; so does every operation of a writer.
 //
 // Codes: 5 writing through a reader's access; 37 an operation on a closed
 // file; 36 a damaged data page met by an operation; 46 a damaged key page

@@ -441,7 +441,7 @@ TEST_F(IndexedFileTest, ADataFileThatKeptItsFreePagesGivesThemBackFromItsFirstPa
   {
     // A data file as files were made before they gave back free pages.
     DatabaseConnection connection;
-    ASSERT_EQ(connection.open(path("TALLYS.DAT"), false, true), 0);
+    ASSERT_EQ(connection.open(path("TALLYS.DAT"), ConnectionUse::Writes, true), 0);
     ASSERT_EQ(connection.exec("PRAGMA main.auto_vacuum=NONE"), 0);
     ASSERT_EQ(connection.exec("VACUUM main"), 0);
   }
