@@ -393,22 +393,27 @@ void IndexedFile::Implementation::closeFiles() {
 
 // --------------------------------------------------------- create, remove
 
-// A new ledger is built whole under temporary names beside the files it
-// replaces, committed, and then renamed into place: the key files first,
-// the data file last. Until the data file's rename nothing of the old files
-// has changed but their journals; a crash leaves either the old data file
-// (with key files that are rebuilt, 46) or, for a first creation, the empty
-// placeholder that the lock made, which opening takes as no file (2).
-FileCode IndexedFile::Implementation::create() {
+// A new ledger, with its first records when there are any, is built whole
+// under temporary names beside the files it replaces, committed, and then
+// renamed into place: the key files first, the data file last. Until the
+// data file's rename nothing of the old files has changed but their
+// journals; a crash leaves either the old data file (with key files that
+// are rebuilt, 46) or, for a first creation, the empty placeholder that the
+// lock made, which opening takes as no file (2). The records are never
+// added to a ledger already in place, so no crash leaves the ledger empty
+// or with a journal of theirs.
+FileCode IndexedFile::Implementation::create(std::span<const uint8_t> images) {
   if (!declarationUsable_) return finish(FileCode::InvalidRecordDeclaration, dataName());
   if (isOpen()) return finish(FileCode::FileAlreadyOpen, dataName());
   if (!declaration_.attributes.mayCreate) return finish(FileCode::NoCreateAttribute, dataName());
+  if (FileCode code = imagesCheck(images); code != FileCode::None) return code;
   const FileCode locked = lock_.acquire(dataPath(), kAccessExclusive, true);
   if (locked != FileCode::None) return finish(locked, dataName());
   access_ = 0;  // nothing is open: found damage is not recorded in any file
   FileCode code = removeLeftovers(true);
-  if (code == FileCode::None) code = writeNewLedger();
+  if (code == FileCode::None) code = writeNewLedger(images);
   finalizeStatements();
+  keysUsable_ = false;
   connection_.close();
   if (code == FileCode::None) code = moveNewLedgerIntoPlace();
   if (code != FileCode::None) removeLeftovers(false);
@@ -438,7 +443,7 @@ FileCode IndexedFile::Implementation::removeLeftovers(bool journalsToo) {
   return code;
 }
 
-FileCode IndexedFile::Implementation::writeNewLedger() {
+FileCode IndexedFile::Implementation::writeNewLedger(std::span<const uint8_t> images) {
   generation_ = 0;
   int rc = connection_.open(newPath(dataPath()), ConnectionUse::Writes, declaration_.attributes.enciphered);
   if (rc == SQLITE_OK) rc = connection_.exec("PRAGMA main.auto_vacuum=INCREMENTAL");
@@ -471,6 +476,14 @@ FileCode IndexedFile::Implementation::writeNewLedger() {
   for (size_t k = 0; k < keys_.size(); ++k) {
     rc = createKeySchema(k);
     if (rc != SQLITE_OK) return keyFailure(k, rc);
+  }
+  if (!images.empty()) {
+    // The records go in as an addition to the new files would put them.
+    keysUsable_ = true;
+    if (FileCode code = prepareStatements(); code != FileCode::None) return code;
+    if (keyStatements_.size() != keys_.size()) return errorCode_;  // as a key's failure set it
+    std::vector<NewRecord> added;
+    if (FileCode code = enterRecords(images, added); code != FileCode::None) return code;
   }
   rc = transaction.commit();
   return rc == SQLITE_OK ? FileCode::None : dataFailure(rc);
@@ -532,7 +545,8 @@ const FileDeclaration& IndexedFile::declaration() const { return implementation_
 std::span<uint8_t> IndexedFile::record() { return implementation_->buffer_; }
 std::span<const uint8_t> IndexedFile::record() const { return implementation_->buffer_; }
 FileCode IndexedFile::open(uint8_t access) { return implementation_->open(access); }
-FileCode IndexedFile::create() { return implementation_->create(); }
+FileCode IndexedFile::create() { return implementation_->create({}); }
+FileCode IndexedFile::create(std::span<const uint8_t> images) { return implementation_->create(images); }
 void IndexedFile::close() { implementation_->close(); }
 FileCode IndexedFile::remove() { return implementation_->remove(); }
 FileCode IndexedFile::buildKeys() { return implementation_->buildKeys(); }

@@ -41,6 +41,21 @@
 //                       and renamed into place once committed, the data file
 //                       last; a data file that never committed (empty) opens
 //                       as 2, like a missing one.
+//   create(images)      the same with records in it from the start: images
+//                       laid end to end, each of the record length (none: as
+//                       create()), numbered 1, 2 ... in their order and
+//                       entered in every key, as addRecords would, in the one
+//                       transaction that builds the new files. 47 for images
+//                       that are not of the declaration, 40 when two of them
+//                       would give a unique key one value twice: nothing is
+//                       created then, and existing files stay as they were.
+//                       A process stopped at any point (killed, a full disk)
+//                       leaves no ledger (2, or the files that were there) or
+//                       the new one with all the records, never an empty one
+//                       nor a journal beside it: loading a ledger into a
+//                       folder that has none is create(images), not create()
+//                       then addRecords. The data file is held exclusively
+//                       (others answer 64) for as long as the building takes.
 //   close()             closes data and key files (0 also when closed).
 //   remove()            deletes the closed file's data and key files; 52 open,
 //                       2 missing, 64 held elsewhere.
@@ -169,6 +184,9 @@ class IndexedFile {
 
   FileCode open(uint8_t access);
   FileCode create();
+  // A new ledger holding these records (images laid end to end, each of
+  // the record length), all or nothing: see create(images) above.
+  FileCode create(std::span<const uint8_t> images);
   void close();
   FileCode remove();
   FileCode buildKeys();

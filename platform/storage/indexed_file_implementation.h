@@ -60,7 +60,7 @@ class IndexedFile::Implementation {
   ~Implementation();
 
   FileCode open(uint8_t access);
-  FileCode create();
+  FileCode create(std::span<const uint8_t> images);
   void close();
   FileCode remove();
   FileCode buildKeys();
@@ -123,7 +123,7 @@ class IndexedFile::Implementation {
 
   // Creating.
   FileCode removeLeftovers(bool journalsToo);
-  FileCode writeNewLedger();
+  FileCode writeNewLedger(std::span<const uint8_t> images);
   FileCode moveNewLedgerIntoPlace();
   int createKeySchema(size_t keyIndex);  // an SQLite result code
 
@@ -136,6 +136,10 @@ class IndexedFile::Implementation {
 
   // Changes.
   FileCode writableCheck();
+  // 47 unless the images are records of the declaration laid end to end.
+  FileCode imagesCheck(std::span<const uint8_t> images);
+  // Within the transaction: the records added and entered in every key.
+  FileCode enterRecords(std::span<const uint8_t> images, std::vector<NewRecord>& added);
   FileCode loadImage(int64_t recordNumber, bool& found);
   FileCode numberNewRecords(std::span<const uint8_t> images, std::vector<NewRecord>& records);
   FileCode enterInKey(size_t keyIndex, const std::vector<NewRecord>& records);
