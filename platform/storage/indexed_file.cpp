@@ -298,7 +298,8 @@ FileCode IndexedFile::Implementation::attachKeyFile(size_t keyIndex) {
 
 // The data file's statements, and the keys' while they are usable; a key
 // whose statements cannot be prepared makes the keys unusable (46) but
-// leaves the data file open.
+// leaves the data file open. Keys are never left usable without their
+// statements.
 FileCode IndexedFile::Implementation::prepareStatements() {
   struct Plan {
     Statement* statement;
@@ -327,8 +328,14 @@ FileCode IndexedFile::Implementation::prepareStatements() {
   }
   keyStatements_.clear();
   if (!keysUsable_) return FileCode::None;
-  if (prepareKeyStatements() != FileCode::None) keyStatements_.clear();
-  return FileCode::None;
+  if (prepareKeyStatements() == FileCode::None) return FileCode::None;
+  keyStatements_.clear();
+  // Damage made the keys unusable already (46, and the data file stays
+  // open); any other failure (64 after the wait, 39 ...) is the operation's.
+  if (!keysUsable_) return FileCode::None;
+  keysUsable_ = false;
+  brokenKeyFile_ = failedFile_;
+  return errorCode_;
 }
 
 FileCode IndexedFile::Implementation::prepareKeyStatements() {
