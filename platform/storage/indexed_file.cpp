@@ -51,6 +51,16 @@ FileCode openFailureCode(int sqliteCode, int systemError) {
   }
 }
 
+// The failure of a key file's attaching or reading: 64 when another
+// connection kept it locked for longer than a connection waits (a commit,
+// or a rollback after a crash, under way), since the key file may well be
+// sound; else 46.
+FileCode keyFileFailure(int sqliteCode) {
+  const int primary = primaryCode(sqliteCode);
+  return primary == SQLITE_BUSY || primary == SQLITE_LOCKED ? FileCode::SharingViolation
+                                                             : FileCode::KeyFileMustBeRebuilt;
+}
+
 std::string dataSchemaSql() {
   return "CREATE TABLE main.file_info(id INTEGER PRIMARY KEY CHECK (id = 1), format TEXT NOT NULL,"
          " declaration TEXT NOT NULL, identity BLOB NOT NULL, generation INTEGER NOT NULL,"
@@ -214,18 +224,10 @@ FileCode IndexedFile::Implementation::openFiles(uint8_t access) {
     closeFiles();
     return finish(code, dataName());
   }
-  keysUsable_ = true;
-  brokenKeyFile_.clear();
-  for (size_t k = 0; k < keys_.size() && keysUsable_; ++k) {
-    code = attachKeyFile(k);
-    if (code == FileCode::SharingViolation) {
-      closeFiles();
-      return finish(code, keyName(k));
-    }
-    if (code != FileCode::None) {
-      keysUsable_ = false;
-      brokenKeyFile_ = keyName(k);
-    }
+  code = checkKeyFiles();
+  if (code != FileCode::None) {
+    closeFiles();
+    return code;
   }
   code = prepareStatements();
   if (code != FileCode::None) {
@@ -261,31 +263,60 @@ FileCode IndexedFile::Implementation::checkDataFile() {
   return code;
 }
 
-// A key file agrees when it is of this format and key and carries the data
-// file's identity and version. 64 when another connection kept it locked
-// for longer than a connection waits (a commit, or a rollback after a
-// crash, under way): the key file may well be sound.
+// Attaches the key files and makes the keys usable when every one agrees
+// with the data file. The data file's version is read before its key
+// files', each in a transaction of its own, so that a reader may see a
+// writer's commit come between them: a key file found disagreeing with a
+// version that has moved on since is judged again against the new one.
+// Answers the failure that leaves the file unopened (64 after the wait);
+// keys to rebuild leave it open.
+FileCode IndexedFile::Implementation::checkKeyFiles() {
+  constexpr int kJudgements = 8;
+  keysUsable_ = true;
+  brokenKeyFile_.clear();
+  for (size_t k = 0; k < keys_.size() && keysUsable_; ++k) {
+    const FileCode code = attachKeyFile(k);
+    if (code == FileCode::SharingViolation) return finish(code, keyName(k));
+    if (code != FileCode::None) {
+      keysUsable_ = false;
+      brokenKeyFile_ = keyName(k);
+    }
+  }
+  for (int judgement = 1; keysUsable_; ++judgement) {
+    size_t k = 0;
+    FileCode code = FileCode::None;
+    while (k < keys_.size() && (code = keyFileAgrees(k)) == FileCode::None) ++k;
+    if (code == FileCode::SharingViolation) return finish(code, keyName(k));
+    if (code == FileCode::None) break;
+    const int64_t judgedAgainst = generation_;
+    if (FileCode data = checkDataFile(); data != FileCode::None) return finish(data, dataName());
+    if (generation_ == judgedAgainst || judgement == kJudgements) {
+      keysUsable_ = false;
+      brokenKeyFile_ = keyName(k);
+    }
+  }
+  return FileCode::None;
+}
+
 FileCode IndexedFile::Implementation::attachKeyFile(size_t keyIndex) {
   const std::string path = keyPath(keyIndex);
   if (!fileExists(path)) return FileCode::KeyFileMustBeRebuilt;
-  const std::string schema = schemaOf(keyIndex);
-  auto failed = [](int rc) {
-    const int primary = primaryCode(rc);
-    return primary == SQLITE_BUSY || primary == SQLITE_LOCKED ? FileCode::SharingViolation
-                                                               : FileCode::KeyFileMustBeRebuilt;
-  };
-  if (const int rc = connection_.attach(path, schema); rc != SQLITE_OK) return failed(rc);
+  const int rc = connection_.attach(path, schemaOf(keyIndex));
+  return rc == SQLITE_OK ? FileCode::None : keyFileFailure(rc);
+}
+
+// An attached key file agrees when it is of this format and key and
+// carries the data file's identity and version.
+FileCode IndexedFile::Implementation::keyFileAgrees(size_t keyIndex) {
   Statement statement;
-  if (const int rc = connection_.prepare("SELECT format, declaration, data_identity, generation FROM " + schema +
-                                             ".key_info WHERE id = 1",
-                                         statement);
-      rc != SQLITE_OK) {
-    return failed(rc);
-  }
-  const int rc = statement.step();
+  int rc = connection_.prepare("SELECT format, declaration, data_identity, generation FROM " + schemaOf(keyIndex) +
+                                   ".key_info WHERE id = 1",
+                               statement);
+  if (rc != SQLITE_OK) return keyFileFailure(rc);
+  rc = statement.step();
   if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
     statement.reset();
-    return failed(rc);
+    return keyFileFailure(rc);
   }
   const bool agrees = rc == SQLITE_ROW && statement.columnText(0) == kKeyFormat &&
                       statement.columnText(1) == keyDescription(declaration_, keyIndex) &&

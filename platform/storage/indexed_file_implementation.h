@@ -116,7 +116,9 @@ class IndexedFile::Implementation {
   FileCode openFiles(uint8_t access);
   void closeFiles();
   FileCode checkDataFile();
+  FileCode checkKeyFiles();
   FileCode attachKeyFile(size_t keyIndex);
+  FileCode keyFileAgrees(size_t keyIndex);
   FileCode prepareStatements();
   FileCode prepareKeyStatements();
   void finalizeStatements();

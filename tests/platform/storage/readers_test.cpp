@@ -6,7 +6,10 @@
 //    held the ledger across the crash, whether it reads before or after them;
 //  - a reader that opens and reads over and over while another process
 //    commits a large addition, held at its commit point longer than readers
-//    used to wait, never fails and sees all of the addition or none of it.
+//    used to wait, never fails and sees all of the addition or none of it;
+//  - a reader opened over and over while another process commits one small
+//    change after another never finds its key files disagreeing with the
+//    data file (a commit between its readings of their versions).
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -308,6 +311,45 @@ TEST(ReadersDuringACommit, AReaderLoopedWhileAnotherProcessAddsManyRecordsNeverF
   EXPECT_EQ(code, codeNumber(FileCode::None));
   EXPECT_EQ(writer.wait(), 0);
   EXPECT_GT(whileAdding, 1);
+}
+
+TEST(ReadersDuringACommit, AReaderOpenedOverAndOverWhileAnotherProcessCommitsFindsItsKeysAgreeing) {
+  constexpr int kCommits = 300;
+  testing::useTestOwner();
+  testing::ScratchFolder folder;
+  {
+    IndexedFile file(ledgerDeclaration(), folder.path());
+    ASSERT_EQ(file.create(), FileCode::None);
+  }
+  ChildProcess writer([&](Pipe& toParent, Pipe& fromParent) {
+    IndexedFile file(ledgerDeclaration(), folder.path());
+    if (file.open(kAccessShared) != FileCode::None) return 1;
+    toParent.send('r');
+    fromParent.receive();
+    for (int i = 0; i < kCommits; ++i) {
+      if (testing::addImage(file, ledgerImage(74000, i, "Step", "By step", i + 1)) != FileCode::None) return 2;
+    }
+    toParent.send('d');
+    return 0;
+  });
+  ASSERT_EQ(writer.fromChild().receive(), 'r');
+  std::atomic<bool> done{false};
+  std::thread watcher([&] {
+    writer.fromChild().receive();
+    done = true;
+  });
+  writer.toChild().send('g');
+  int openings = 0;
+  while (!done) {
+    IndexedFile reader(ledgerDeclaration(), folder.path());
+    const FileCode opened = reader.open(kAccessReader);
+    EXPECT_EQ(opened, FileCode::None) << "opening " << openings;
+    if (opened != FileCode::None) break;
+    ++openings;
+  }
+  watcher.join();
+  EXPECT_EQ(writer.wait(), 0);
+  std::printf("%d openings\n", openings);
 }
 
 }  // namespace
