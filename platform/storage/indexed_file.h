@@ -122,7 +122,10 @@
 //    not by readers.
 //  - an operation that meets a commit in progress (its files locked while
 //    it writes them, or while it is rolled back) waits for it, up to 10 s,
-//    and only then answers 64; so does every operation of a writer.
+//    and only then answers 64; so does every operation of a writer;
+//  - an opening that a commit overtakes between its reading of the data
+//    file's version and of its key files' reads them again: sound key
+//    files are never taken for ones to rebuild (46).
 //
 // Codes: 5 writing through a reader's access; 37 an operation on a closed
 // file; 36 a damaged data page met by an operation; 46 a damaged key page
