@@ -17,7 +17,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -349,7 +348,7 @@ TEST(ReadersDuringACommit, AReaderOpenedOverAndOverWhileAnotherProcessCommitsFin
   }
   watcher.join();
   EXPECT_EQ(writer.wait(), 0);
-  std::printf("%d openings\n", openings);
+  EXPECT_GT(openings, 0);
 }
 
 }  // namespace
