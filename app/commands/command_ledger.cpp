@@ -76,10 +76,7 @@ std::optional<CommandRefusal> openLedgerForCommand(ExpenseFile& file, LedgerUse 
 }
 
 std::optional<CommandRefusal> createLedger(ExpenseFile& file, std::span<const uint8_t> images) {
-  FileCode code = file.create();
-  if (code == FileCode::None) code = file.open(kAccessShared);
-  if (code == FileCode::None && !images.empty()) code = file.file().addRecords(images);
-  file.close();
+  const FileCode code = file.file().create(images);
   if (code == FileCode::None) return std::nullopt;
   return refusal(kExitRefused, "nothing added: " + dataFileName(tallysDeclaration().label) + " could not be created: " +
                                    quoteAsCode(code));
