@@ -12,7 +12,7 @@
 #include <filesystem>
 #include <string>
 
-#include "exchange_commands.h"
+#include "support/program_runs.h"
 #include "platform/storage/watched_file_changes.h"
 #include "support/app_session.h"
 

@@ -14,7 +14,7 @@
 #include <thread>
 
 #include "app/exchange/exchange_values.h"
-#include "exchange_commands.h"
+#include "support/program_runs.h"
 #include "platform/storage/sharing_lock.h"
 #include "support/app_session.h"
 

@@ -39,8 +39,6 @@ using testing::observeFileChanges;
 using testing::Pipe;
 using testing::readInOrder;
 
-constexpr uint8_t kReaderDenyingWriters = 0x20;
-
 // What the observer of file changes does in a process: count them (and
 // name them, when `names` is set), kill the process at change `killAt`, or
 // hold the first removal (a commit's super-journal: its commit point) for
@@ -198,7 +196,7 @@ class ReadersAfterACrash : public ::testing::Test {
       IndexedFile reader(ledgerDeclaration(), folder.path());
       IndexedFile steady(ledgerDeclaration(), folder.path());
       ASSERT_EQ(reader.open(kAccessReader), FileCode::None);
-      ASSERT_EQ(steady.open(kReaderDenyingWriters), FileCode::None);
+      ASSERT_EQ(steady.open(kAccessReaderDenyingWriters), FileCode::None);
       const std::string read = readingOf(reader);
       EXPECT_TRUE(read == expected) << countOf(read) << " instead of " << countOf(expected);
       EXPECT_TRUE(readingOf(steady) == expected);
