@@ -40,6 +40,16 @@ std::map<std::string, size_t> ledgerFiles(const std::string& folder) {
   return files;
 }
 
+// A CSV of `rows` good rows, four a day from 1 January 2000.
+std::string manyRows(int rows) {
+  std::string csv = kHeader;
+  for (int i = 0; i < rows; ++i) {
+    csv += isoDateText(dayOf(2000, 1, 1) + i / 4) + "," + std::to_string(10 + i % 12) + ":" +
+           std::to_string(10 + i % 47) + ":30,Cat" + std::to_string(i % 9) + ",Item " + std::to_string(i) + ",1.25\n";
+  }
+  return csv;
+}
+
 class ImportCommand : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -212,11 +222,7 @@ TEST_F(ImportCommand, WrongWordsAreUsageErrorsAndAMissingFileIsRefused) {
 // whole import takes.
 TEST_F(ImportCommand, KilledWhileAddingItLeavesAllOrNone) {
   constexpr int kRows = 100000;
-  std::string csv = kHeader;
-  for (int i = 0; i < kRows; ++i) {
-    csv += isoDateText(dayOf(2000, 1, 1) + i / 4) + "," + std::to_string(10 + i % 12) + ":" +
-           std::to_string(10 + i % 47) + ":30,Cat" + std::to_string(i % 9) + ",Item " + std::to_string(i) + ",1.25\n";
-  }
+  const std::string csv = manyRows(kRows);
   writeFile(app.folder.file("in.csv"), csv);
   const std::vector<ExpenseRecord> before = app.inOrder(TallysKey::TKK1);
   app.closeLedger();
@@ -264,11 +270,7 @@ TEST_F(ImportCommand, KilledWhileAddingItLeavesAllOrNone) {
 // row; never an empty ledger, never a journal beside the ledger's files.
 TEST_F(ImportCommand, KilledWhileCreatingTheLedgerLeavesNoneOrAll) {
   constexpr int kRows = 100000;
-  std::string csv = kHeader;
-  for (int i = 0; i < kRows; ++i) {
-    csv += isoDateText(dayOf(2000, 1, 1) + i / 4) + "," + std::to_string(10 + i % 12) + ":" +
-           std::to_string(10 + i % 47) + ":30,Cat" + std::to_string(i % 9) + ",Item " + std::to_string(i) + ",1.25\n";
-  }
+  const std::string csv = manyRows(kRows);
   ScratchFolder timing;
   writeOwnerFile(timing.path(), kTestOwner);
   writeFile(timing.file("in.csv"), csv);
