@@ -83,11 +83,7 @@ std::optional<CommandRefusal> openLedgerForCommand(CommandLedger& ledger, Ledger
 }
 
 std::optional<CommandRefusal> createLedger(CommandLedger& ledger, std::span<const uint8_t> images) {
-  ExpenseFile& file = ledger.file;
-  FileCode code = file.create();
-  if (code == FileCode::None) code = file.open(kAccessShared);
-  if (code == FileCode::None && !images.empty()) code = file.file().addRecords(images);
-  file.close();
+  const FileCode code = ledger.file.file().create(images);
   if (code == FileCode::None) {
     char resolved[PATH_MAX];
     const char* folder = ::realpath(ledger.folder().c_str(), resolved);

@@ -33,6 +33,7 @@ static_assert(kOwnerKeyBytes == crypto_aead_xchacha20poly1305_ietf_KEYBYTES);
 // File controls of this VFS; numbers far from SQLite's own.
 constexpr int kFcntlReadSalt = 0x746b5301;   // pArg: unsigned char[16], filled in
 constexpr int kFcntlShareSalt = 0x746b5302;  // pArg: const unsigned char[16]
+constexpr int kFcntlOnlyRead = 0x746b5303;   // pArg: unused
 
 constexpr sqlite3_int64 kPendingByte = 0x40000000;  // SQLite's lock byte
 constexpr const char* kJournalSuffix = "-journal";
@@ -75,6 +76,7 @@ struct FileState {
   sqlite3_file* under = nullptr;
   std::string path;
   bool readOnly = false;
+  bool onlyRead = false;  // opened for writing, but its connection only reads
   int lock = SQLITE_LOCK_NONE;
   std::vector<unsigned char> scratch;
   std::vector<unsigned char> firstPageScratch;
@@ -840,7 +842,8 @@ int cipherUnlock(sqlite3_file* file, int level) {
     // Once in the file's life, and after each rollback, at the end of a
     // lock (so after any rollback is complete): what crashed commits left
     // behind can go.
-    if (level == SQLITE_LOCK_NONE && !f.readOnly && (!f.sweptOnce || f.sweepWanted)) {
+    // A connection that only reads leaves that to the next that writes.
+    if (level == SQLITE_LOCK_NONE && !f.readOnly && !f.onlyRead && (!f.sweptOnce || f.sweepWanted)) {
       f.sweptOnce = true;
       f.sweepWanted = false;
       sweepLeftoverSuperJournals(f.path);
@@ -867,6 +870,10 @@ int cipherFileControl(sqlite3_file* file, int op, void* argument) {
     if (op == kFcntlReadSalt) {
       if (!f.layout.known && loadLayout(f) == LayoutOnDisk::Foreign) return SQLITE_NOTADB;
       std::memcpy(argument, f.layout.salt.data(), kCipherSaltBytes);
+      return SQLITE_OK;
+    }
+    if (op == kFcntlOnlyRead) {
+      f.onlyRead = true;
       return SQLITE_OK;
     }
     if (op == kFcntlShareSalt) {
@@ -1096,6 +1103,13 @@ Status prepareCipherSchema(sqlite3* db, const char* schema) {
   int reserve = kCipherReserveBytes;
   if (sqlite3_file_control(db, schema, SQLITE_FCNTL_RESERVE_BYTES, &reserve) != SQLITE_OK) {
     return schemaError(schema, "cannot be given room for its seals.");
+  }
+  return Status::success();
+}
+
+Status markCipherSchemaAsOnlyRead(sqlite3* db, const char* schema) {
+  if (sqlite3_file_control(db, schema, kFcntlOnlyRead, nullptr) != SQLITE_OK) {
+    return schemaError(schema, "is not opened through the enciphering layer.");
   }
   return Status::success();
 }

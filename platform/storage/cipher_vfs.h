@@ -32,6 +32,7 @@
 //     and, on each schema (main and every attached one), BEFORE its first
 //     page is written:
 //         prepareCipherSchema(db, "main");     // after ATTACH: "k01" ...
+//     (and, on a connection that only reads, markCipherSchemaAsOnlyRead).
 //     prepareCipherSchema checks that the schema's file goes through this
 //     VFS and sets its reserved bytes per page to `kCipherReserveBytes`
 //     (a file that has pages keeps its own; the VFS itself refuses to read
@@ -162,6 +163,14 @@ Status initialiseCipherStorage();
 // keeps its own layout, and one that is not ours answers SQLITE_NOTADB at
 // its first read.
 Status prepareCipherSchema(sqlite3* db, const char* schema);
+
+// Marks the schema's file as one that its connection only reads (PRAGMA
+// query_only on a connection opened for writing, so that SQLite can roll
+// back a journal that a crash left beside the file). Such a file takes no
+// part in removing the super-journals that crashes left behind: that is
+// left to connections that write. Fails only when the file is not opened
+// through this VFS.
+Status markCipherSchemaAsOnlyRead(sqlite3* db, const char* schema);
 
 // The salt of the schema's file: the one stored in it, or, for a file that
 // has no page yet, the one it will be written with. Fails for a file that

@@ -13,7 +13,6 @@ namespace {
 // order and need few; the cache bounds what a change keeps in memory before
 // it spills to the file.
 constexpr int kCacheKibibytes = 8192;
-constexpr int kBusyMilliseconds = 2000;
 
 std::string quoted(const std::string& schema) { return "\"" + schema + "\""; }
 
@@ -80,11 +79,14 @@ bool Statement::columnIsNull(int column) const { return sqlite3_column_type(stat
 
 DatabaseConnection::~DatabaseConnection() { close(); }
 
-int DatabaseConnection::open(const std::string& path, bool readOnly, bool enciphered) {
+int DatabaseConnection::open(const std::string& path, ConnectionUse use, bool enciphered) {
   close();
   if (!storageStarted()) return SQLITE_MISUSE;
   enciphered_ = enciphered;
-  const int flags = (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) |
+  use_ = use;
+  // Read and write even for a connection that only reads, so that it can
+  // roll back a crash's journal; ATTACH takes these flags too.
+  const int flags = SQLITE_OPEN_READWRITE | (use == ConnectionUse::Writes ? SQLITE_OPEN_CREATE : 0) |
                     SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE;
   int rc = sqlite3_open_v2(path.c_str(), &db_, flags, enciphered ? kCipherVfsName : "unix");
   if (rc != SQLITE_OK) {
@@ -95,6 +97,7 @@ int DatabaseConnection::open(const std::string& path, bool readOnly, bool enciph
   }
   sqlite3_busy_timeout(db_, kBusyMilliseconds);
   rc = exec("PRAGMA temp_store=MEMORY");
+  if (rc == SQLITE_OK && use == ConnectionUse::OnlyReads) rc = exec("PRAGMA query_only=ON");
   if (rc == SQLITE_OK) rc = configureSchema("main");
   return rc;
 }
@@ -127,6 +130,9 @@ int DatabaseConnection::configureSchema(const std::string& schema) {
   // Room for the cipher's seal on every page, before the first page of a
   // new file is written; a file that has pages is checked to have it.
   if (enciphered_ && !prepareCipherSchema(db_, schema.c_str()).ok()) return SQLITE_NOTADB;
+  if (enciphered_ && use_ == ConnectionUse::OnlyReads && !markCipherSchemaAsOnlyRead(db_, schema.c_str()).ok()) {
+    return SQLITE_NOTADB;
+  }
   const std::string s = quoted(schema) + ".";
   // The atomic commit across the attached files holds only with a rollback
   // journal and synchronous not OFF on every schema.

@@ -3,6 +3,22 @@
 // connections are opened, files attached, every schema given room for the
 // cipher's seals (reserved bytes per page) and the same settings: rollback
 // journal, synchronous=FULL, temporary storage in memory.
+//
+// Every connection waits up to kBusyMilliseconds for a lock that another
+// connection holds (a commit under way, a rollback after a crash) before
+// it answers SQLITE_BUSY.
+//
+// A connection that only reads (ConnectionUse::OnlyReads) opens its files
+// for writing nevertheless, never creating one: a journal that a crashed
+// writer left beside a file is hot, and SQLite rolls it back under a
+// momentary EXCLUSIVE lock at the first reading that finds it, which a
+// connection opened read-only cannot do (SQLITE_READONLY_ROLLBACK). That
+// rollback is the one write such a connection makes: every statement that
+// would change a file answers SQLITE_READONLY (PRAGMA query_only), and the
+// enciphering layer leaves the removal of super-journals left behind by
+// crashes to connections that write. SQLite's own rules decide what is hot:
+// a journal beside a file on which some connection holds RESERVED belongs
+// to a commit under way and is left alone, the committed pages being read.
 #pragma once
 
 #include <sqlite3.h>
@@ -45,6 +61,10 @@ class Statement {
   sqlite3_stmt* statement_ = nullptr;
 };
 
+inline constexpr int kBusyMilliseconds = 10000;
+
+enum class ConnectionUse { Writes, OnlyReads };
+
 class DatabaseConnection {
  public:
   DatabaseConnection() = default;
@@ -52,14 +72,16 @@ class DatabaseConnection {
   DatabaseConnection(const DatabaseConnection&) = delete;
   DatabaseConnection& operator=(const DatabaseConnection&) = delete;
 
-  // Opens the file as schema "main" (creating it when it does not exist),
-  // enciphered or not. Returns an SQLite result code; SQLITE_NOTADB for an
-  // existing file that the cipher does not take as one of its own.
-  int open(const std::string& path, bool readOnly, bool enciphered);
+  // Opens the file as schema "main", enciphered or not; one that writes
+  // creates it when it does not exist. Returns an SQLite result code;
+  // SQLITE_NOTADB for an existing file that the cipher does not take as one
+  // of its own.
+  int open(const std::string& path, ConnectionUse use, bool enciphered);
   void close();
   bool isOpen() const { return db_ != nullptr; }
 
-  // Attaches a further file (created when missing) under the schema name.
+  // Attaches a further file under the schema name (created when missing,
+  // by a connection that writes).
   int attach(const std::string& path, const std::string& schema);
   int detach(const std::string& schema);
   // For a new attached file, before its first page is written: the data
@@ -81,6 +103,7 @@ class DatabaseConnection {
 
   sqlite3* db_ = nullptr;
   bool enciphered_ = false;
+  ConnectionUse use_ = ConnectionUse::Writes;
 };
 
 }  // namespace tk

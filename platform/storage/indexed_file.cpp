@@ -51,6 +51,16 @@ FileCode openFailureCode(int sqliteCode, int systemError) {
   }
 }
 
+// The failure of a key file's attaching or reading: 64 when another
+// connection kept it locked for longer than a connection waits (a commit,
+// or a rollback after a crash, under way), since the key file may well be
+// sound; else 46.
+FileCode keyFileFailure(int sqliteCode) {
+  const int primary = primaryCode(sqliteCode);
+  return primary == SQLITE_BUSY || primary == SQLITE_LOCKED ? FileCode::SharingViolation
+                                                             : FileCode::KeyFileMustBeRebuilt;
+}
+
 std::string dataSchemaSql() {
   return "CREATE TABLE main.file_info(id INTEGER PRIMARY KEY CHECK (id = 1), format TEXT NOT NULL,"
          " declaration TEXT NOT NULL, identity BLOB NOT NULL, generation INTEGER NOT NULL,"
@@ -203,7 +213,8 @@ FileCode IndexedFile::Implementation::openFiles(uint8_t access) {
     return finish(FileCode::FileNotFound, dataName());
   }
   access_ = access;
-  int rc = connection_.open(dataPath(), !accessWrites(access), declaration_.attributes.enciphered);
+  int rc = connection_.open(dataPath(), accessWrites(access) ? ConnectionUse::Writes : ConnectionUse::OnlyReads,
+                            declaration_.attributes.enciphered);
   if (rc != SQLITE_OK) {
     closeFiles();
     return finish(openFailureCode(rc, connection_.lastSystemError()), dataName());
@@ -213,13 +224,10 @@ FileCode IndexedFile::Implementation::openFiles(uint8_t access) {
     closeFiles();
     return finish(code, dataName());
   }
-  keysUsable_ = true;
-  brokenKeyFile_.clear();
-  for (size_t k = 0; k < keys_.size() && keysUsable_; ++k) {
-    if (attachKeyFile(k) != FileCode::None) {
-      keysUsable_ = false;
-      brokenKeyFile_ = keyName(k);
-    }
+  code = checkKeyFiles();
+  if (code != FileCode::None) {
+    closeFiles();
+    return code;
   }
   code = prepareStatements();
   if (code != FileCode::None) {
@@ -255,20 +263,62 @@ FileCode IndexedFile::Implementation::checkDataFile() {
   return code;
 }
 
-// A key file agrees when it is of this format and key and carries the data
-// file's identity and version.
+// Attaches the key files and makes the keys usable when every one agrees
+// with the data file. The data file's version is read before its key
+// files', each in a transaction of its own, so that a reader may see a
+// writer's commit come between them: a key file found disagreeing with a
+// version that has moved on since is judged again against the new one.
+// Answers the failure that leaves the file unopened (64 after the wait);
+// keys to rebuild leave it open.
+FileCode IndexedFile::Implementation::checkKeyFiles() {
+  constexpr int kJudgements = 8;
+  keysUsable_ = true;
+  brokenKeyFile_.clear();
+  for (size_t k = 0; k < keys_.size() && keysUsable_; ++k) {
+    const FileCode code = attachKeyFile(k);
+    if (code == FileCode::SharingViolation) return finish(code, keyName(k));
+    if (code != FileCode::None) {
+      keysUsable_ = false;
+      brokenKeyFile_ = keyName(k);
+    }
+  }
+  for (int judgement = 1; keysUsable_; ++judgement) {
+    size_t k = 0;
+    FileCode code = FileCode::None;
+    while (k < keys_.size() && (code = keyFileAgrees(k)) == FileCode::None) ++k;
+    if (code == FileCode::SharingViolation) return finish(code, keyName(k));
+    if (code == FileCode::None) break;
+    const int64_t judgedAgainst = generation_;
+    if (FileCode data = checkDataFile(); data != FileCode::None) return finish(data, dataName());
+    if (generation_ == judgedAgainst || judgement == kJudgements) {
+      keysUsable_ = false;
+      brokenKeyFile_ = keyName(k);
+    }
+  }
+  return FileCode::None;
+}
+
 FileCode IndexedFile::Implementation::attachKeyFile(size_t keyIndex) {
   const std::string path = keyPath(keyIndex);
   if (!fileExists(path)) return FileCode::KeyFileMustBeRebuilt;
-  const std::string schema = schemaOf(keyIndex);
-  if (connection_.attach(path, schema) != SQLITE_OK) return FileCode::KeyFileMustBeRebuilt;
+  const int rc = connection_.attach(path, schemaOf(keyIndex));
+  return rc == SQLITE_OK ? FileCode::None : keyFileFailure(rc);
+}
+
+// An attached key file agrees when it is of this format and key and
+// carries the data file's identity and version.
+FileCode IndexedFile::Implementation::keyFileAgrees(size_t keyIndex) {
   Statement statement;
-  if (connection_.prepare("SELECT format, declaration, data_identity, generation FROM " + schema +
-                              ".key_info WHERE id = 1",
-                          statement) != SQLITE_OK) {
-    return FileCode::KeyFileMustBeRebuilt;
+  int rc = connection_.prepare("SELECT format, declaration, data_identity, generation FROM " + schemaOf(keyIndex) +
+                                   ".key_info WHERE id = 1",
+                               statement);
+  if (rc != SQLITE_OK) return keyFileFailure(rc);
+  rc = statement.step();
+  if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
+    statement.reset();
+    return keyFileFailure(rc);
   }
-  const bool agrees = statement.step() == SQLITE_ROW && statement.columnText(0) == kKeyFormat &&
+  const bool agrees = rc == SQLITE_ROW && statement.columnText(0) == kKeyFormat &&
                       statement.columnText(1) == keyDescription(declaration_, keyIndex) &&
                       std::string(reinterpret_cast<const char*>(statement.columnBlob(2).data()),
                                   statement.columnBlob(2).size()) == identity_ &&
@@ -279,7 +329,8 @@ FileCode IndexedFile::Implementation::attachKeyFile(size_t keyIndex) {
 
 // The data file's statements, and the keys' while they are usable; a key
 // whose statements cannot be prepared makes the keys unusable (46) but
-// leaves the data file open.
+// leaves the data file open. Keys are never left usable without their
+// statements.
 FileCode IndexedFile::Implementation::prepareStatements() {
   struct Plan {
     Statement* statement;
@@ -308,8 +359,14 @@ FileCode IndexedFile::Implementation::prepareStatements() {
   }
   keyStatements_.clear();
   if (!keysUsable_) return FileCode::None;
-  if (prepareKeyStatements() != FileCode::None) keyStatements_.clear();
-  return FileCode::None;
+  if (prepareKeyStatements() == FileCode::None) return FileCode::None;
+  keyStatements_.clear();
+  // Damage made the keys unusable already (46, and the data file stays
+  // open); any other failure (64 after the wait, 39 ...) is the operation's.
+  if (!keysUsable_) return FileCode::None;
+  keysUsable_ = false;
+  brokenKeyFile_ = failedFile_;
+  return errorCode_;
 }
 
 FileCode IndexedFile::Implementation::prepareKeyStatements() {
@@ -374,22 +431,27 @@ void IndexedFile::Implementation::closeFiles() {
 
 // --------------------------------------------------------- create, remove
 
-// A new ledger is built whole under temporary names beside the files it
-// replaces, committed, and then renamed into place: the key files first,
-// the data file last. Until the data file's rename nothing of the old files
-// has changed but their journals; a crash leaves either the old data file
-// (with key files that are rebuilt, 46) or, for a first creation, the empty
-// placeholder that the lock made, which opening takes as no file (2).
-FileCode IndexedFile::Implementation::create() {
+// A new ledger, with its first records when there are any, is built whole
+// under temporary names beside the files it replaces, committed, and then
+// renamed into place: the key files first, the data file last. Until the
+// data file's rename nothing of the old files has changed but their
+// journals; a crash leaves either the old data file (with key files that
+// are rebuilt, 46) or, for a first creation, the empty placeholder that the
+// lock made, which opening takes as no file (2). The records are never
+// added to a ledger already in place, so no crash leaves the ledger empty
+// or with a journal of theirs.
+FileCode IndexedFile::Implementation::create(std::span<const uint8_t> images) {
   if (!declarationUsable_) return finish(FileCode::InvalidRecordDeclaration, dataName());
   if (isOpen()) return finish(FileCode::FileAlreadyOpen, dataName());
   if (!declaration_.attributes.mayCreate) return finish(FileCode::NoCreateAttribute, dataName());
+  if (FileCode code = imagesCheck(images); code != FileCode::None) return code;
   const FileCode locked = lock_.acquire(dataPath(), kAccessExclusive, true);
   if (locked != FileCode::None) return finish(locked, dataName());
   access_ = 0;  // nothing is open: found damage is not recorded in any file
   FileCode code = removeLeftovers(true);
-  if (code == FileCode::None) code = writeNewLedger();
+  if (code == FileCode::None) code = writeNewLedger(images);
   finalizeStatements();
+  keysUsable_ = false;
   connection_.close();
   if (code == FileCode::None) code = moveNewLedgerIntoPlace();
   if (code != FileCode::None) removeLeftovers(false);
@@ -419,9 +481,9 @@ FileCode IndexedFile::Implementation::removeLeftovers(bool journalsToo) {
   return code;
 }
 
-FileCode IndexedFile::Implementation::writeNewLedger() {
+FileCode IndexedFile::Implementation::writeNewLedger(std::span<const uint8_t> images) {
   generation_ = 0;
-  int rc = connection_.open(newPath(dataPath()), false, declaration_.attributes.enciphered);
+  int rc = connection_.open(newPath(dataPath()), ConnectionUse::Writes, declaration_.attributes.enciphered);
   if (rc == SQLITE_OK) rc = connection_.exec("PRAGMA main.auto_vacuum=INCREMENTAL");
   if (rc != SQLITE_OK) return dataFailure(rc);
   identity_.assign(kIdentityBytes, '\0');
@@ -452,6 +514,14 @@ FileCode IndexedFile::Implementation::writeNewLedger() {
   for (size_t k = 0; k < keys_.size(); ++k) {
     rc = createKeySchema(k);
     if (rc != SQLITE_OK) return keyFailure(k, rc);
+  }
+  if (!images.empty()) {
+    // The records go in as an addition to the new files would put them.
+    keysUsable_ = true;
+    if (FileCode code = prepareStatements(); code != FileCode::None) return code;
+    if (keyStatements_.size() != keys_.size()) return errorCode_;  // as a key's failure set it
+    std::vector<NewRecord> added;
+    if (FileCode code = enterRecords(images, added); code != FileCode::None) return code;
   }
   rc = transaction.commit();
   return rc == SQLITE_OK ? FileCode::None : dataFailure(rc);
@@ -513,7 +583,8 @@ const FileDeclaration& IndexedFile::declaration() const { return implementation_
 std::span<uint8_t> IndexedFile::record() { return implementation_->buffer_; }
 std::span<const uint8_t> IndexedFile::record() const { return implementation_->buffer_; }
 FileCode IndexedFile::open(uint8_t access) { return implementation_->open(access); }
-FileCode IndexedFile::create() { return implementation_->create(); }
+FileCode IndexedFile::create() { return implementation_->create({}); }
+FileCode IndexedFile::create(std::span<const uint8_t> images) { return implementation_->create(images); }
 void IndexedFile::close() { implementation_->close(); }
 FileCode IndexedFile::remove() { return implementation_->remove(); }
 FileCode IndexedFile::buildKeys() { return implementation_->buildKeys(); }

@@ -17,19 +17,22 @@
 // given by number.
 //
 //   open(access)        0x22 (kAccessShared) or 0x12 (kAccessExclusive); also
-//                       0x20, or 0x40 (kAccessReader) for a reader that lets
-//                       others read and write and never writes itself. 2 data file missing, 47 the
-//                       file is not of this declaration (owner identifier,
-//                       record length, attributes, another format), 46 a key
-//                       file is missing, of another data file, out of date or
-//                       damaged (the data file is then open nevertheless:
-//                       records(), physical-order reads and buildKeys() work;
-//                       key operations answer 46), 36 a data page is damaged,
-//                       52 already open, 64 another process holds the file in
-//                       a conflicting mode. Opening again a file that is open
-//                       only with keys to rebuild (after a 46) reopens it with
-//                       the new access instead of answering 52. After an
-//                       open the reading order is physical, from the start.
+//                       the readers' 0x20 (others denied writing) and 0x40
+//                       (kAccessReader: others may read and write), which
+//                       never write a record (see "Readers" below). 2 data
+//                       file missing, 47 the file is not of this declaration
+//                       (owner identifier, record length, attributes, another
+//                       format), 46 a key file is missing, of another data
+//                       file, out of date or damaged (the data file is then
+//                       open nevertheless: records(), physical-order reads and
+//                       buildKeys() work; key operations answer 46), 36 a data
+//                       page is damaged, 52 already open, 64 another process
+//                       holds the file in a conflicting mode (or kept its
+//                       files locked for more than 10 s). Opening again a file
+//                       that is open only with keys to rebuild (after a 46)
+//                       reopens it with the new access instead of answering
+//                       52. After an open the reading order is physical, from
+//                       the start.
 //   create()            new empty data and key files replacing existing ones;
 //                       leaves the file closed. 52 when open, 54 when the
 //                       declaration forbids creating, 64 when held elsewhere,
@@ -38,6 +41,21 @@
 //                       and renamed into place once committed, the data file
 //                       last; a data file that never committed (empty) opens
 //                       as 2, like a missing one.
+//   create(images)      the same with records in it from the start: images
+//                       laid end to end, each of the record length (none: as
+//                       create()), numbered 1, 2 ... in their order and
+//                       entered in every key, as addRecords would, in the one
+//                       transaction that builds the new files. 47 for images
+//                       that are not of the declaration, 40 when two of them
+//                       would give a unique key one value twice: nothing is
+//                       created then, and existing files stay as they were.
+//                       A process stopped at any point (killed, a full disk)
+//                       leaves no ledger (2, or the files that were there) or
+//                       the new one with all the records, never an empty one
+//                       nor a journal beside it: loading a ledger into a
+//                       folder that has none is create(images), not create()
+//                       then addRecords. The data file is held exclusively
+//                       (others answer 64) for as long as the building takes.
 //   close()             closes data and key files (0 also when closed).
 //   remove()            deletes the closed file's data and key files; 52 open,
 //                       2 missing, 64 held elsewhere.
@@ -85,6 +103,29 @@
 //                       35 when there is no such record.
 //   name()              the label while closed, the DOS name ("TALLYS.DAT")
 //                       while open.
+//
+// Readers (0x20, 0x40): every change (add, put, delete ...) answers 5, and
+// nothing they do changes a record. They never fail because of what a
+// crash left or because of a writer's commit:
+//  - a writer killed in the middle of a commit leaves a hot journal beside
+//    each file it was writing (and the super-journal that ties them into
+//    one commit). The first reading that meets one, by a reader as by a
+//    writer, at its opening or later, rolls it back under SQLite's
+//    momentary EXCLUSIVE lock on that file, so that the file reads as last
+//    committed; that rollback is the one write a reader makes. It takes no
+//    sharing mode: nobody who holds the file, or opens it meanwhile, in any
+//    mode, is refused because of it; they wait for the lock as for a
+//    commit. A journal beside a file on which some connection holds
+//    RESERVED is no crash's: it belongs to a commit under way, and readers
+//    read the committed pages beside it. Super-journals that crashes left
+//    behind, named by no journal any more, are removed by the next writer,
+//    not by readers.
+//  - an operation that meets a commit in progress (its files locked while
+//    it writes them, or while it is rolled back) waits for it, up to 10 s,
+//    and only then answers 64; so does every operation of a writer;
+//  - an opening that a commit overtakes between its reading of the data
+//    file's version and of its key files' reads them again: sound key
+//    files are never taken for ones to rebuild (46).
 //
 // Codes: 5 writing through a reader's access; 37 an operation on a closed
 // file; 36 a damaged data page met by an operation; 46 a damaged key page
@@ -146,6 +187,9 @@ class IndexedFile {
 
   FileCode open(uint8_t access);
   FileCode create();
+  // A new ledger holding these records (images laid end to end, each of
+  // the record length), all or nothing: see create(images) above.
+  FileCode create(std::span<const uint8_t> images);
   void close();
   FileCode remove();
   FileCode buildKeys();

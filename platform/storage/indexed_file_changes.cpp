@@ -74,30 +74,41 @@ FileCode IndexedFile::Implementation::commit(Transaction& transaction) {
 
 // ------------------------------------------------------------- adding
 
+FileCode IndexedFile::Implementation::imagesCheck(std::span<const uint8_t> images) {
+  const size_t length = declaration_.recordLength;
+  if (images.size() % length != 0) return finish(FileCode::InvalidRecordDeclaration, dataName());
+  for (size_t at = 0; at < images.size(); at += length) {
+    if (!imageMatchesDeclaration(declaration_, images.subspan(at, length))) {
+      return finish(FileCode::InvalidRecordDeclaration, dataName());
+    }
+  }
+  return FileCode::None;
+}
+
+FileCode IndexedFile::Implementation::enterRecords(std::span<const uint8_t> images, std::vector<NewRecord>& added) {
+  if (FileCode code = numberNewRecords(images, added); code != FileCode::None) return code;
+  for (size_t k = 0; k < keys_.size(); ++k) {
+    if (FileCode code = enterInKey(k, added); code != FileCode::None) return code;
+  }
+  return stampVersion(static_cast<int64_t>(added.size()));
+}
+
 FileCode IndexedFile::Implementation::addRecords(std::span<const uint8_t> images) {
   if (FileCode code = writableCheck(); code != FileCode::None) return code;
   const size_t length = declaration_.recordLength;
-  if (images.empty() || images.size() % length != 0) return finish(FileCode::InvalidRecordDeclaration, dataName());
+  if (images.empty()) return finish(FileCode::InvalidRecordDeclaration, dataName());
   // `images` may be the record buffer, which a failure must leave as it is.
   std::vector<uint8_t> copy;
   if (images.data() == buffer_.data()) {
     copy.assign(images.begin(), images.end());
     images = copy;
   }
-  for (size_t at = 0; at < images.size(); at += length) {
-    if (!imageMatchesDeclaration(declaration_, images.subspan(at, length))) {
-      return finish(FileCode::InvalidRecordDeclaration, dataName());
-    }
-  }
+  if (FileCode code = imagesCheck(images); code != FileCode::None) return code;
   Transaction transaction(*this);
   int rc = transaction.begin();
   if (rc != SQLITE_OK) return dataFailure(rc);
   std::vector<NewRecord> added;
-  if (FileCode code = numberNewRecords(images, added); code != FileCode::None) return code;
-  for (size_t k = 0; k < keys_.size(); ++k) {
-    if (FileCode code = enterInKey(k, added); code != FileCode::None) return code;
-  }
-  if (FileCode code = stampVersion(static_cast<int64_t>(added.size())); code != FileCode::None) return code;
+  if (FileCode code = enterRecords(images, added); code != FileCode::None) return code;
   if (FileCode code = commit(transaction); code != FileCode::None) return code;
   placeAt(added.back().number, images.last(length));
   return finish(FileCode::None);

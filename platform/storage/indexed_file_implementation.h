@@ -60,7 +60,7 @@ class IndexedFile::Implementation {
   ~Implementation();
 
   FileCode open(uint8_t access);
-  FileCode create();
+  FileCode create(std::span<const uint8_t> images);
   void close();
   FileCode remove();
   FileCode buildKeys();
@@ -116,14 +116,16 @@ class IndexedFile::Implementation {
   FileCode openFiles(uint8_t access);
   void closeFiles();
   FileCode checkDataFile();
+  FileCode checkKeyFiles();
   FileCode attachKeyFile(size_t keyIndex);
+  FileCode keyFileAgrees(size_t keyIndex);
   FileCode prepareStatements();
   FileCode prepareKeyStatements();
   void finalizeStatements();
 
   // Creating.
   FileCode removeLeftovers(bool journalsToo);
-  FileCode writeNewLedger();
+  FileCode writeNewLedger(std::span<const uint8_t> images);
   FileCode moveNewLedgerIntoPlace();
   int createKeySchema(size_t keyIndex);  // an SQLite result code
 
@@ -136,6 +138,10 @@ class IndexedFile::Implementation {
 
   // Changes.
   FileCode writableCheck();
+  // 47 unless the images are records of the declaration laid end to end.
+  FileCode imagesCheck(std::span<const uint8_t> images);
+  // Within the transaction: the records added and entered in every key.
+  FileCode enterRecords(std::span<const uint8_t> images, std::vector<NewRecord>& added);
   FileCode loadImage(int64_t recordNumber, bool& found);
   FileCode numberNewRecords(std::span<const uint8_t> images, std::vector<NewRecord>& records);
   FileCode enterInKey(size_t keyIndex, const std::vector<NewRecord>& records);

@@ -36,7 +36,7 @@ FileCode IndexedFile::Implementation::rebuildKeyFiles() {
     keysUsable_ = true;
     for (size_t k = 0; k < keys_.size(); ++k) {
       connection_.detach(schemaOf(k));
-      if (keysUsable_ && attachKeyFile(k) != FileCode::None) {
+      if (keysUsable_ && (attachKeyFile(k) != FileCode::None || keyFileAgrees(k) != FileCode::None)) {
         keysUsable_ = false;
         brokenKeyFile_ = keyName(k);
       }

@@ -3,34 +3,15 @@
 
 #include <cstdint>
 
+#include "platform/values/utf8.h"
+
 namespace tk {
 namespace {
 
-// The length of the valid UTF-8 character at the start of `text` (strict:
-// no overlong forms, no surrogates, nothing above U+10FFFF), or 0.
+// The length of the valid UTF-8 character at the start of `text`, or 0.
 size_t characterLength(std::string_view text) {
-  const auto byte = [&](size_t i) { return static_cast<uint8_t>(text[i]); };
-  const uint8_t lead = byte(0);
-  if (lead < 0x80) return 1;
-  size_t length = 0;
-  uint32_t ch = 0;
-  uint32_t least = 0;
-  if ((lead & 0xE0) == 0xC0) {
-    length = 2, ch = lead & 0x1F, least = 0x80;
-  } else if ((lead & 0xF0) == 0xE0) {
-    length = 3, ch = lead & 0x0F, least = 0x800;
-  } else if ((lead & 0xF8) == 0xF0) {
-    length = 4, ch = lead & 0x07, least = 0x10000;
-  } else {
-    return 0;
-  }
-  if (length > text.size()) return 0;
-  for (size_t i = 1; i < length; ++i) {
-    if ((byte(i) & 0xC0) != 0x80) return 0;
-    ch = (ch << 6) | (byte(i) & 0x3F);
-  }
-  if (ch < least || ch > 0x10FFFF || (ch >= 0xD800 && ch <= 0xDFFF)) return 0;
-  return length;
+  size_t at = 0;
+  return decodeUtf8Character(text, at) ? at : 0;
 }
 
 bool isControl(std::string_view character) {

@@ -5,14 +5,12 @@
 // one reason and one pointer to the help.
 #include "app/commands/command_line.h"
 
-#include <sys/wait.h>
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "app/exchange/exchange_commands.h"
+#include "support/program_runs.h"
 #include "support/app_session.h"
 
 namespace tk::test {
@@ -76,15 +74,7 @@ TEST(CommandLine, ReadsTheWordsAgainstTheDeclaredCommands) {
 
 // Runs the built program with the shell's words `arguments` in `folder`.
 CommandRun runWords(const std::string& folder, const std::string& arguments) {
-  CommandRun run;
-  const std::string out = folder + "/.out", error = folder + "/.err";
-  const std::string command =
-      "cd '" + folder + "' && '" + programPath() + "' " + arguments + " </dev/null >'" + out + "' 2>'" + error + "'";
-  const int status = std::system(command.c_str());
-  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  run.out = readFile(out);
-  run.error = readFile(error);
-  return run;
+  return runShell(folder, "\"$TK\" " + arguments + " </dev/null");
 }
 
 TEST(CommandLine, EveryCommandShowsItsHelpOnStandardOutput) {

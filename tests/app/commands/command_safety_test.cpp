@@ -15,30 +15,13 @@
 #include <set>
 #include <string>
 
-#include "app/exchange/exchange_commands.h"
+#include "support/program_runs.h"
 #include "support/app_session.h"
 
 namespace tk::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Runs `tallykeeper ARGUMENTS --owner-file owner.txt REDIRECTIONS` in the
-// folder through the shell, standard output and error into files unless
-// the redirections say otherwise.
-CommandRun runWith(const std::string& folder, const std::string& arguments, const std::string& redirections = "") {
-  CommandRun run;
-  const std::string out = folder + "/.out", error = folder + "/.err";
-  const std::string command = "cd '" + folder + "' && '" + programPath() + "' " + arguments + " --owner-file " +
-                              kOwnerFileName + " </dev/null >'" + out + "' 2>'" + error + "' " + redirections;
-  const int status = std::system(command.c_str());
-  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  run.out = readFile(out);
-  run.error = readFile(error);
-  std::remove(out.c_str());
-  std::remove(error.c_str());
-  return run;
-}
 
 // Every name in the folder, links and FIFOs included.
 std::set<std::string> namesIn(const std::string& folder) {
@@ -62,7 +45,7 @@ class CommandSafety : public ::testing::Test {
   // The ledger's files as they were, and the ledger read and written.
   void expectLedgerWhole() {
     EXPECT_EQ(testing::folderContents(folder()), ledger) << "the ledger's files changed";
-    const CommandRun exported = runWith(folder(), "export");
+    const CommandRun exported = runProgram(folder(), "export");
     EXPECT_EQ(exported.exitCode, 0) << exported;
     EXPECT_NE(exported.out.find("Station"), std::string::npos);
   }
@@ -86,7 +69,7 @@ TEST_F(CommandSafety, ClosedStandardDescriptorsNeverReachTheLedger) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.arguments);
-    const CommandRun run = runWith(folder(), c.arguments, c.redirections);
+    const CommandRun run = runProgram(folder(), c.arguments, c.redirections);
     EXPECT_EQ(run.exitCode, 1) << run;
     if (std::string(c.redirections) == ">&-") {
       EXPECT_NE(run.error.find("standard output is closed"), std::string::npos) << run;
@@ -114,20 +97,20 @@ TEST_F(CommandSafety, OutputNeverReachesTheLedgersFilesNorAFifoNorADevice) {
   for (const char* command : {"report summary-by-category", "export"}) {
     for (const char* output : refused) {
       SCOPED_TRACE(std::string(command) + " --output " + output);
-      const CommandRun run = runWith(folder(), std::string(command) + " --output " + output);
+      const CommandRun run = runProgram(folder(), std::string(command) + " --output " + output);
       EXPECT_EQ(run.exitCode, 1) << run;
       EXPECT_EQ(namesIn(folder()), names) << "something was created or removed";
       EXPECT_EQ(testing::folderContents(folder()), ledger);
     }
     for (const char* output : {"/dev/null", "-"}) {
       SCOPED_TRACE(std::string(command) + " --output " + output);
-      const CommandRun run = runWith(folder(), std::string(command) + " --output " + output);
+      const CommandRun run = runProgram(folder(), std::string(command) + " --output " + output);
       EXPECT_EQ(run.exitCode, 0) << run;
       EXPECT_EQ(run.out.empty(), std::string(output) == "/dev/null");
     }
   }
   expectLedgerWhole();
-  const CommandRun imported = runWith(folder(), "import -", "<<'EOF'\ndate,time,category,description,amount\n"
+  const CommandRun imported = runProgram(folder(), "import -", "<<'EOF'\ndate,time,category,description,amount\n"
                                                             "2026-03-04,09:00:00,Food,Milk,1.00\nEOF");
   EXPECT_EQ(imported.exitCode, 0) << imported << "the ledger takes records afterwards";
 }
@@ -158,7 +141,7 @@ TEST_F(CommandSafety, AFailedExportRemovesNoPathThatWasThere) {
   if (::mknod(at("full").c_str(), S_IFCHR | 0600, makedev(1, 7)) == 0) paths.push_back("full");
   for (const std::string& path : paths) {
     SCOPED_TRACE(path);
-    const CommandRun run = runWith(folder(), "export --output " + path);
+    const CommandRun run = runProgram(folder(), "export --output " + path);
     EXPECT_EQ(run.exitCode, 1) << run;
     EXPECT_TRUE(fs::exists(fs::symlink_status(at(path)))) << "the path is gone";
   }
@@ -166,7 +149,7 @@ TEST_F(CommandSafety, AFailedExportRemovesNoPathThatWasThere) {
 }
 
 TEST_F(CommandSafety, AnOptionIsNeverTakenForAValue) {
-  const CommandRun run = runWith(folder(), "export --output");  // the owner file's option follows
+  const CommandRun run = runProgram(folder(), "export --output");  // the owner file's option follows
   EXPECT_EQ(run.exitCode, 2) << run;
   EXPECT_EQ(run.error.substr(0, run.error.find('\n')), "tallykeeper: export: --output needs a value");
   EXPECT_FALSE(fs::exists(app.folder.file("--owner-file")));

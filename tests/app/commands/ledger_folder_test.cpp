@@ -2,14 +2,12 @@
 // TALLYKEEPER_DIR, run as the built program from a folder of its own: the
 // ledger's files are in the ledger's folder, and the paths on the command
 // line (the CSV to import, --output, --owner-file) are the start folder's.
-#include <sys/wait.h>
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
 
-#include "app/exchange/exchange_commands.h"
+#include "support/program_runs.h"
 #include "support/app_session.h"
 
 namespace tk::test {
@@ -17,18 +15,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Runs the built program in `folder` with `prefix` before it on the shell line.
 CommandRun runIn(const std::string& folder, const std::string& prefix, const std::string& arguments) {
-  CommandRun run;
-  const std::string out = folder + "/.out", error = folder + "/.err";
-  const std::string command = "cd '" + folder + "' && " + prefix + " '" + programPath() + "' " + arguments +
-                              " </dev/null >'" + out + "' 2>'" + error + "'";
-  const int status = std::system(command.c_str());
-  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  run.out = readFile(out);
-  run.error = readFile(error);
-  std::remove(out.c_str());
-  std::remove(error.c_str());
-  return run;
+  return runShell(folder, prefix + " \"$TK\" " + arguments + " </dev/null");
 }
 
 TEST(LedgerFolder, EveryCommandWorksOnTheNamedFolderAndTakesPathsFromItsOwn) {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "exchange_commands.h"
+#include "support/program_runs.h"
 #include "platform/storage/sharing_lock.h"
 #include "support/app_session.h"
 

@@ -8,12 +8,13 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <thread>
 
 #include "app/exchange/exchange_values.h"
-#include "exchange_commands.h"
+#include "support/program_runs.h"
 #include "platform/storage/sharing_lock.h"
 #include "support/app_session.h"
 
@@ -37,6 +38,16 @@ std::map<std::string, size_t> ledgerFiles(const std::string& folder) {
     if (name.rfind("TALLYS.", 0) == 0) files[name] = std::hash<std::string>()(bytes);
   }
   return files;
+}
+
+// A CSV of `rows` good rows, four a day from 1 January 2000.
+std::string manyRows(int rows) {
+  std::string csv = kHeader;
+  for (int i = 0; i < rows; ++i) {
+    csv += isoDateText(dayOf(2000, 1, 1) + i / 4) + "," + std::to_string(10 + i % 12) + ":" +
+           std::to_string(10 + i % 47) + ":30,Cat" + std::to_string(i % 9) + ",Item " + std::to_string(i) + ",1.25\n";
+  }
+  return csv;
 }
 
 class ImportCommand : public ::testing::Test {
@@ -211,11 +222,7 @@ TEST_F(ImportCommand, WrongWordsAreUsageErrorsAndAMissingFileIsRefused) {
 // whole import takes.
 TEST_F(ImportCommand, KilledWhileAddingItLeavesAllOrNone) {
   constexpr int kRows = 100000;
-  std::string csv = kHeader;
-  for (int i = 0; i < kRows; ++i) {
-    csv += isoDateText(dayOf(2000, 1, 1) + i / 4) + "," + std::to_string(10 + i % 12) + ":" +
-           std::to_string(10 + i % 47) + ":30,Cat" + std::to_string(i % 9) + ",Item " + std::to_string(i) + ",1.25\n";
-  }
+  const std::string csv = manyRows(kRows);
   writeFile(app.folder.file("in.csv"), csv);
   const std::vector<ExpenseRecord> before = app.inOrder(TallysKey::TKK1);
   app.closeLedger();
@@ -255,6 +262,45 @@ TEST_F(ImportCommand, KilledWhileAddingItLeavesAllOrNone) {
     if (records == kRows + 1) break;  // nothing more to kill
     EXPECT_EQ(app.inOrder(TallysKey::TKK1), before);
     app.closeLedger();
+  }
+}
+
+// Killed while it creates a ledger in an empty folder, the import leaves no
+// ledger (nothing, or only what opens as none) or the ledger with every
+// row; never an empty ledger, never a journal beside the ledger's files.
+TEST_F(ImportCommand, KilledWhileCreatingTheLedgerLeavesNoneOrAll) {
+  constexpr int kRows = 100000;
+  const std::string csv = manyRows(kRows);
+  ScratchFolder timing;
+  writeOwnerFile(timing.path(), kTestOwner);
+  writeFile(timing.file("in.csv"), csv);
+  const auto start = std::chrono::steady_clock::now();
+  ASSERT_EQ(runProgram(timing.path(), "import in.csv").exitCode, 0);
+  const auto whole = std::chrono::steady_clock::now() - start;
+
+  for (int tenths : {3, 6, 8, 9}) {
+    SCOPED_TRACE(tenths);
+    ScratchFolder empty;
+    writeOwnerFile(empty.path(), kTestOwner);
+    writeFile(empty.file("in.csv"), csv);
+    testing::ChildProcess importer([&](testing::Pipe&, testing::Pipe&) {
+      if (::chdir(empty.path().c_str()) != 0) return 3;
+      ::execl(programPath().c_str(), "tallykeeper", "import", "in.csv", "--owner-file", kOwnerFileName,
+              static_cast<char*>(nullptr));
+      return 4;
+    });
+    std::this_thread::sleep_for(whole * tenths / 10);
+    importer.kill();
+    const int status = importer.wait();
+    for (const char* journal : {"TALLYS.DAT-journal", "TALLYS.K01-journal", "TALLYS.K02-journal"}) {
+      EXPECT_FALSE(std::filesystem::exists(empty.file(journal))) << journal << ", exit status " << status;
+    }
+    ExpenseFile ledger(empty.path());
+    const FileCode opened = ledger.open(kAccessShared);
+    if (opened == FileCode::FileNotFound) continue;  // no ledger
+    ASSERT_EQ(opened, FileCode::None) << "exit status " << status;
+    EXPECT_EQ(ledger.records(), kRows) << "exit status " << status;
+    ledger.close();
   }
 }
 

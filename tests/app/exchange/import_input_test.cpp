@@ -11,26 +11,13 @@
 #include <filesystem>
 #include <string>
 
-#include "exchange_commands.h"
+#include "support/program_runs.h"
 #include "support/app_session.h"
 
 namespace tk::test {
 namespace {
 
 constexpr const char* kHeader = "date,time,category,description,amount\n";
-
-// Runs a shell line in `folder`, the program as "$TK", with the owner file.
-CommandRun runShell(const std::string& folder, const std::string& line) {
-  CommandRun run;
-  const std::string out = folder + "/.out", error = folder + "/.err";
-  const std::string command = "cd '" + folder + "' && TK='" + programPath() + "' && OWNER='--owner-file " +
-                              kOwnerFileName + "' && { " + line + " ; } >'" + out + "' 2>'" + error + "'";
-  const int status = std::system(command.c_str());
-  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  run.out = readFile(out);
-  run.error = readFile(error);
-  return run;
-}
 
 // True when `text` holds no byte below 0x20 but the line feed.
 bool terminalSafe(const std::string& text) {

@@ -1,7 +1,7 @@
 // The indexed-file service through its operations: opening and creating
-// with their codes, adding, changing and deleting records, reading in key
-// and physical order, case-blind and null key entries, reuse of deleted
-// space, building keys and packing.
+// (empty or with records) with their codes, adding, changing and deleting
+// records, reading in key and physical order, case-blind and null key
+// entries, reuse of deleted space, building keys and packing.
 #include "platform/storage/indexed_file.h"
 
 #include <gtest/gtest.h>
@@ -277,12 +277,14 @@ TEST_F(IndexedFileTest, TextComponentsCompareWithoutRegardToCase) {
   EXPECT_EQ(file_.put(), FileCode::None);
 }
 
+// Images laid end to end, as addRecords and create take them.
+Image joined(std::initializer_list<Image> images) {
+  Image all;
+  for (const auto& image : images) all.insert(all.end(), image.begin(), image.end());
+  return all;
+}
+
 TEST_F(IndexedFileTest, AddingManyAtOnceIsAllOrNone) {
-  auto joined = [](std::initializer_list<Image> images) {
-    Image all;
-    for (const auto& image : images) all.insert(all.end(), image.begin(), image.end());
-    return all;
-  };
   const Image first = ledgerImage(1, 1, "A", "One", 1), second = ledgerImage(2, 1, "A", "Two", 2);
   const auto before = folderContents(folder_.path());
   // The third repeats the first's TKK1 value, case aside.
@@ -297,6 +299,34 @@ TEST_F(IndexedFileTest, AddingManyAtOnceIsAllOrNone) {
             FileCode::CreatesDuplicateKey);
   EXPECT_EQ(folderContents(folder_.path()), withTwo);
   EXPECT_EQ(file_.addRecords(Image(54, ' ')), FileCode::InvalidRecordDeclaration);
+}
+
+TEST_F(IndexedFileTest, CreatingWithRecordsMakesTheLedgerWithAllOfThemOrLeavesTheFilesAsTheyWere) {
+  ASSERT_EQ(addImage(file_, ledgerImage(9, 9, "Old", "Ledger", 9)), FileCode::None);
+  file_.close();
+  const auto before = folderContents(folder_.path());
+  const Image first = ledgerImage(70500, 1, "Food", "Bread", 250), second = ledgerImage(70400, 1, "Bus", "Fare", 180);
+  const Image inNoKey = ledgerImage(0, 0, "", "", 5);
+  EXPECT_EQ(file_.create(joined({first, second, ledgerImage(70500, 1, "FOOD", "bread", 3)})),
+            FileCode::CreatesDuplicateKey);
+  EXPECT_EQ(file_.create(Image(54, ' ')), FileCode::InvalidRecordDeclaration);
+  EXPECT_FALSE(file_.isOpen());
+  EXPECT_EQ(folderContents(folder_.path()), before);
+
+  ASSERT_EQ(file_.create(joined({first, second, inNoKey})), FileCode::None);
+  EXPECT_FALSE(file_.isOpen());
+  ASSERT_EQ(file_.open(kAccessShared), FileCode::None);  // the key files agree with the data file
+  EXPECT_EQ(file_.records(), 3);
+  EXPECT_EQ(readInOrder(file_, 0), (std::vector<Row>{{1, first}, {2, second}, {3, inNoKey}}));
+  EXPECT_EQ(numbers(readInOrder(file_, kTKK1)), (std::vector<Bookmark>{2, 1}));
+  EXPECT_EQ(numbers(readInOrder(file_, kTKK2)), (std::vector<Bookmark>{2, 1}));
+  ASSERT_EQ(addImage(file_, ledgerImage(70600, 1, "Rent", "Flat", 50000)), FileCode::None);
+  EXPECT_EQ(file_.position(), 4);
+  file_.close();
+
+  ASSERT_EQ(file_.create({}), FileCode::None);  // no records: as create()
+  ASSERT_EQ(file_.open(kAccessReader), FileCode::None);
+  EXPECT_EQ(file_.records(), 0);
 }
 
 TEST_F(IndexedFileTest, RecordsWithBlankKeyComponentsAreInNoKey) {
@@ -441,7 +471,7 @@ TEST_F(IndexedFileTest, ADataFileThatKeptItsFreePagesGivesThemBackFromItsFirstPa
   {
     // A data file as files were made before they gave back free pages.
     DatabaseConnection connection;
-    ASSERT_EQ(connection.open(path("TALLYS.DAT"), false, true), 0);
+    ASSERT_EQ(connection.open(path("TALLYS.DAT"), ConnectionUse::Writes, true), 0);
     ASSERT_EQ(connection.exec("PRAGMA main.auto_vacuum=NONE"), 0);
     ASSERT_EQ(connection.exec("VACUUM main"), 0);
   }

@@ -1,13 +1,19 @@
-// Creating a ledger is all or nothing: the first start in an empty folder
-// (open, 2, create, open, the first addition) killed at every change it
-// makes to a file, or meeting a full disk at any of them, leaves a folder
-// in which the next start finds either no ledger (and creates one) or the
-// committed ledger; never a file that opens as 47.
+// Creating a ledger is all or nothing. Two ways of starting in an empty
+// folder, killed at every change they make to a file, or meeting a full
+// disk at any of them, leave a folder in which the next start finds either
+// no ledger (and creates one) or the committed ledger; never a file that
+// opens as 47:
+//  - the program's first start: open, 2, create, open, the first addition
+//    (an empty committed ledger is one of its outcomes);
+//  - loading records into the folder: open, 2, create with the records,
+//    which leaves no ledger or the one with all of them, never an empty
+//    one nor a journal beside the ledger's files.
 #include <gtest/gtest.h>
 
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -66,21 +72,60 @@ FileCode firstStart(const std::string& folder) {
   return code;
 }
 
+// Records to load: enough for several pages of every file.
+constexpr int kLoaded = 200;
+
+testing::Image loadedRecords() {
+  testing::Image all;
+  for (int i = 0; i < kLoaded; ++i) {
+    const testing::Image image = ledgerImage(70000 + i % 40, i, i % 2 ? "Food" : "Rent", "Load " + std::to_string(i), i);
+    all.insert(all.end(), image.begin(), image.end());
+  }
+  return all;
+}
+
+// Loading records into a folder with no ledger: the ledger is made with them.
+FileCode loadIntoEmptyFolder(const std::string& folder) {
+  IndexedFile file(ledgerDeclaration(), folder);
+  const FileCode code = file.open(kAccessShared);
+  if (code != FileCode::FileNotFound) return code;
+  return file.create(loadedRecords());
+}
+
+struct Start {
+  const char* name;
+  FileCode (*run)(const std::string& folder);
+  std::vector<int32_t> committed;  // the record counts a ledger found afterwards may have
+  bool leavesNoJournal;            // beside the ledger's files, whatever stopped it
+};
+
+const Start kStarts[] = {
+    {"FirstStart", firstStart, {0, 1}, false},
+    {"LoadIntoEmptyFolder", loadIntoEmptyFolder, {kLoaded}, true},
+};
+
 // The next start: it finds the committed ledger, or none and makes one.
 // Answers what went wrong, "" when nothing did.
-std::string checkNextStart(const std::string& folder) {
-  IndexedFile file(ledgerDeclaration(), folder);
+std::string checkNextStart(const std::string& folder, const Start& start) {
   std::ostringstream wrong;
+  if (start.leavesNoJournal) {
+    for (const char* name : {"TALLYS.DAT-journal", "TALLYS.K01-journal", "TALLYS.K02-journal"}) {
+      if (std::filesystem::exists(folder + "/" + name)) wrong << name << " left; ";
+    }
+  }
+  IndexedFile file(ledgerDeclaration(), folder);
   const FileCode code = file.open(kAccessShared);
+  std::vector<int32_t> allowed = start.committed;
   if (code == FileCode::FileNotFound) {
     if (file.create() != FileCode::None) wrong << "create after 2: " << file.errorCode() << "; ";
     if (file.open(kAccessShared) != FileCode::None) wrong << "open after create: " << file.errorCode() << "; ";
+    allowed = {0};
   } else if (code != FileCode::None) {
     wrong << "open: " << code << "; ";
   }
   if (!file.isOpen()) return wrong.str();
   const int32_t records = file.records();
-  if (records != 0 && records != 1) wrong << records << " records; ";
+  if (std::find(allowed.begin(), allowed.end(), records) == allowed.end()) wrong << records << " records; ";
   for (size_t key : {1, 2}) {
     FileCode end = FileCode::None;
     if (readInOrder(file, key, &end).size() != static_cast<size_t>(records) || end != FileCode::RecordNotAvailable) {
@@ -119,17 +164,17 @@ std::vector<std::string> runEach(int count, const std::function<std::string(int)
   return outcomes;
 }
 
-class LedgerCreation : public ::testing::Test {
+class LedgerCreation : public ::testing::TestWithParam<Start> {
  protected:
   void SetUp() override {
     testing::useTestOwner();
     ASSERT_TRUE(observeFileChanges(&observe));
     plan = Plan{};
-    {
-      testing::ScratchFolder counting;
-      ASSERT_EQ(firstStart(counting.path()), FileCode::None);
-    }
+    testing::ScratchFolder counting;
+    ASSERT_EQ(GetParam().run(counting.path()), FileCode::None);
     changes_ = plan.seen;
+    plan = Plan{};
+    EXPECT_EQ(checkNextStart(counting.path(), GetParam()), "");
     ASSERT_GT(changes_, 5);
   }
   void TearDown() override {
@@ -140,40 +185,45 @@ class LedgerCreation : public ::testing::Test {
   int changes_ = 0;
 };
 
-TEST_F(LedgerCreation, AKillAtAnyChangeLeavesNoLedgerOrTheCommittedOne) {
-  const auto outcomes = runEach(changes_, [](int at) -> std::string {
+TEST_P(LedgerCreation, AKillAtAnyChangeLeavesNoLedgerOrTheCommittedOne) {
+  const Start& start = GetParam();
+  const auto outcomes = runEach(changes_, [&start](int at) -> std::string {
     testing::ScratchFolder folder;
     ChildProcess child([&](Pipe&, Pipe&) {
       plan = Plan{AtChange::Kill, at};
-      return firstStart(folder.path()) == FileCode::None ? 0 : 1;
+      return start.run(folder.path()) == FileCode::None ? 0 : 1;
     });
     const int status = child.wait();
     plan = Plan{};
     if (status != 128 + SIGKILL) return "not killed: " + std::to_string(status);
-    return checkNextStart(folder.path());
+    return checkNextStart(folder.path(), start);
   });
   for (int at = 1; at <= changes_; ++at) {
     EXPECT_EQ(outcomes[static_cast<size_t>(at)], "") << "killed at change " << at << " of " << changes_;
   }
 }
 
-TEST_F(LedgerCreation, AFullDiskAtAnyChangeIsReportedAndLeavesNoLedgerOrTheCommittedOne) {
-  const auto outcomes = runEach(changes_, [](int at) -> std::string {
+TEST_P(LedgerCreation, AFullDiskAtAnyChangeIsReportedAndLeavesNoLedgerOrTheCommittedOne) {
+  const Start& start = GetParam();
+  const auto outcomes = runEach(changes_, [&start](int at) -> std::string {
     testing::ScratchFolder folder;
     plan = Plan{AtChange::DiskFull, at};
-    const FileCode code = firstStart(folder.path());
+    const FileCode code = start.run(folder.path());
     const int refused = plan.refused;
     plan = Plan{};
     // When only removals were left to do, the full disk stopped nothing.
     const FileCode expected = refused > 0 ? FileCode::DiskFull : FileCode::None;
     std::ostringstream wrong;
     if (code != expected) wrong << "answered " << code << " instead of " << expected << "; ";
-    return wrong.str() + checkNextStart(folder.path());
+    return wrong.str() + checkNextStart(folder.path(), start);
   });
   for (int at = 1; at <= changes_; ++at) {
     EXPECT_EQ(outcomes[static_cast<size_t>(at)], "") << "disk full from change " << at << " of " << changes_;
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Starts, LedgerCreation, ::testing::ValuesIn(kStarts),
+                         [](const ::testing::TestParamInfo<Start>& info) { return std::string(info.param.name); });
 
 TEST(LedgerCreationLeftovers, AnEmptyDataFileWithTheJournalOfItsFirstTransactionIsNoLedger) {
   // What a first creation interrupted in its transaction used to leave: an

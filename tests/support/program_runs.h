@@ -1,6 +1,6 @@
-// Support for the tests of import and export: the built program run as a
-// command in a ledger folder (the owner identifier in a file there), with
-// what it printed and its exit code; and files of the folder.
+// Support for the tests that run the built program: as a command in a
+// ledger folder (the owner identifier in a file there), or in any shell
+// line, with what it printed and its exit code; and files of the folder.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -40,13 +40,15 @@ inline void writeOwnerFile(const std::string& folder, const std::string& owner) 
   writeFile(folder + "/" + kOwnerFileName, owner + "\n");
 }
 
-// Runs `tallykeeper ARGUMENTS --owner-file owner.txt` in `folder`, with no
-// standard input. The arguments are put into the shell line as they are.
-inline CommandRun runProgram(const std::string& folder, const std::string& arguments) {
+// Runs the shell line `line` in `folder`, its standard output and error
+// kept. The line finds the built program as "$TK" and the option that names
+// the folder's owner file as $OWNER; its own redirections come after the
+// ones that keep what it prints ("... >&-" closes standard output).
+inline CommandRun runShell(const std::string& folder, const std::string& line) {
   CommandRun run;
   const std::string out = folder + "/.out", error = folder + "/.err";
-  const std::string command = "cd '" + folder + "' && '" + programPath() + "' " + arguments + " --owner-file " +
-                              kOwnerFileName + " </dev/null >'" + out + "' 2>'" + error + "'";
+  const std::string command = "cd '" + folder + "' && TK='" + programPath() + "' && OWNER='--owner-file " +
+                              kOwnerFileName + "' && { " + line + "\n} >'" + out + "' 2>'" + error + "'";
   const int status = std::system(command.c_str());
   run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   run.out = readFile(out);
@@ -54,6 +56,14 @@ inline CommandRun runProgram(const std::string& folder, const std::string& argum
   std::remove(out.c_str());
   std::remove(error.c_str());
   return run;
+}
+
+// Runs `tallykeeper ARGUMENTS --owner-file owner.txt REDIRECTIONS` in
+// `folder`, with no standard input. The arguments and redirections are put
+// into the shell line as they are.
+inline CommandRun runProgram(const std::string& folder, const std::string& arguments,
+                             const std::string& redirections = "") {
+  return runShell(folder, "\"$TK\" " + arguments + " $OWNER </dev/null " + redirections);
 }
 
 inline std::ostream& operator<<(std::ostream& stream, const CommandRun& run) {
