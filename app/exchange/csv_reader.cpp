@@ -20,6 +20,16 @@ constexpr size_t kNotFound = std::string::npos;
 // are let go at the start of the next record.
 constexpr size_t kPassedOverKept = 64 * 1024;
 
+const char* delimiterName(char delimiter) {
+  switch (delimiter) {
+    case ',': return "a comma";
+    case ';': return "a semicolon";
+    case '\t': return "a tab";
+    case '|': return "a bar";
+    default: return "the delimiter";
+  }
+}
+
 std::string overlongFieldProblem(const std::vector<std::string>& fields) {
   for (size_t i = 0; i < fields.size(); ++i) {
     if (fields[i].size() <= kCsvMostFieldBytes) continue;
@@ -31,10 +41,11 @@ std::string overlongFieldProblem(const std::vector<std::string>& fields) {
 
 }  // namespace
 
-CsvReader::CsvReader(std::string_view text, size_t blockBytes)
-    : text_(text), blockBytes_(std::max<size_t>(blockBytes, 1)) {}
+CsvReader::CsvReader(std::string_view text, size_t blockBytes, CsvLayout layout)
+    : layout_(layout), text_(text), blockBytes_(std::max<size_t>(blockBytes, 1)) {}
 
-CsvReader::CsvReader(int descriptor) : descriptor_(descriptor), blockBytes_(kCsvBlockBytes) {}
+CsvReader::CsvReader(int descriptor, CsvLayout layout)
+    : layout_(layout), descriptor_(descriptor), blockBytes_(kCsvBlockBytes) {}
 
 void CsvReader::readBlock() {
   if (descriptor_ < 0) {
@@ -96,7 +107,7 @@ size_t CsvReader::findFieldEnd(size_t from) {
     const char* const bytes = buffer_.data();
     for (size_t at = from; at < limit; ++at) {
       const char c = bytes[at];
-      if (c == ',' || c == '\n' || c == '"') return at;
+      if (c == layout_.delimiter || c == '\n' || c == '"') return at;
     }
     from = std::max(from, limit);
     if (!have(from)) return kNotFound;
@@ -133,17 +144,43 @@ void CsvReader::skipRestOfLine() {
   ++line_;
 }
 
+void CsvReader::start() {
+  started_ = true;
+  if (have(kByteOrderMark.size() - 1) && std::string_view(buffer_).substr(0, kByteOrderMark.size()) == kByteOrderMark) {
+    at_ = kByteOrderMark.size();
+  }
+  for (size_t skipped = 0; skipped < layout_.skipLines && have(at_) && !refusal_; ++skipped) {
+    recordStart_ = at_;  // a skipped line is bounded as a record is
+    recordLine_ = line_;
+    skipRestOfLine();
+  }
+}
+
+void CsvReader::findDelimiter() {
+  const size_t end = find('\n', at_);
+  const std::string_view line = std::string_view(buffer_).substr(at_, (end == kNotFound ? buffer_.size() : end) - at_);
+  size_t counts[kCsvDelimiters.size()] = {};
+  bool quoted = false;
+  for (char c : line) {
+    if (c == '"') quoted = !quoted;
+    if (quoted) continue;
+    const size_t candidate = kCsvDelimiters.find(c);
+    if (candidate != std::string_view::npos) ++counts[candidate];
+  }
+  size_t best = 0;
+  for (size_t i = 1; i < kCsvDelimiters.size(); ++i)
+    if (counts[i] > counts[best]) best = i;
+  layout_.delimiter = kCsvDelimiters[best];
+}
+
 bool CsvReader::next(CsvRecord& record) {
   if (refusal_) return false;
-  if (!started_) {
-    started_ = true;
-    if (have(kByteOrderMark.size() - 1) && std::string_view(buffer_).substr(0, kByteOrderMark.size()) == kByteOrderMark) {
-      at_ = kByteOrderMark.size();
-    }
-  }
+  if (!started_) start();
   // Lines with nothing on them are no records.
   skipBlankLines();
   if (refusal_ || !have(at_)) return false;
+  if (layout_.delimiter == 0) findDelimiter();
+  if (refusal_) return false;
   return parseRecord(record);
 }
 
@@ -192,9 +229,10 @@ bool CsvReader::parseRecord(CsvRecord& record) {
       if (have(at_)) {
         const char after = buffer_[at_];
         const bool lineEnd = after == '\n' || (after == '\r' && have(at_ + 1) && buffer_[at_ + 1] == '\n');
-        if (after != ',' && !lineEnd) {
+        if (after != layout_.delimiter && !lineEnd) {
           skipRestOfLine();
-          return finish("a closing quote must be followed by a comma or the end of the line");
+          return finish(std::string("a closing quote must be followed by ") + delimiterName(layout_.delimiter) +
+                        " or the end of the line");
         }
       }
     } else {
@@ -212,7 +250,7 @@ bool CsvReader::parseRecord(CsvRecord& record) {
     }
     // The character after the field: a comma, a line end or the end of the input.
     if (!have(at_)) break;
-    if (buffer_[at_] == ',') {
+    if (buffer_[at_] == layout_.delimiter) {
       ++at_;
       continue;
     }

@@ -1,6 +1,7 @@
-// Reading CSV text (RFC 4180): records of fields separated by commas, ended
-// by LF or CR LF; a field that starts with a quote runs to the closing
-// quote and may hold commas, line breaks and doubled quotes ("" for one).
+// Reading CSV text (RFC 4180): records of fields separated by a delimiter
+// (a comma unless told otherwise, or found from the first record), ended by
+// LF or CR LF; a field that starts with a quote runs to the closing quote
+// and may hold delimiters, line breaks and doubled quotes ("" for one).
 // The reader hands out one record at a time with the line it starts on, so
 // that every message can name it.
 //
@@ -14,7 +15,8 @@
 //
 // A line with nothing on it is not a record (a blank line at the end of a
 // file, or between records, is passed over). A byte-order mark at the start
-// of the text is passed over too. The field bytes are handed on unchanged
+// of the text is passed over too, and so are the lines the layout says to
+// skip before the first record (a bank's title lines), whatever they hold. The field bytes are handed on unchanged
 // (UTF-8 or not): checking what they hold is the caller's work.
 #pragma once
 
@@ -37,6 +39,18 @@ inline constexpr size_t kCsvMostFieldBytes = 4 * 1024;
 // The bytes taken from the input at a time.
 inline constexpr size_t kCsvBlockBytes = 64 * 1024;
 
+// How the records lie in the input.
+struct CsvLayout {
+  // The delimiter; 0: the one of ',', ';', tab and '|' that the first
+  // record's line holds most often outside quotes (',' when it holds none).
+  char delimiter = ',';
+  // Lines passed over before the first record.
+  size_t skipLines = 0;
+};
+
+// The delimiters a layout may name or the reader may find.
+inline constexpr std::string_view kCsvDelimiters = ",;\t|";
+
 struct CsvRecord {
   int line = 0;                     // the line the record starts on, from 1
   std::vector<std::string> fields;  // at least one; an empty line has none (and is passed over)
@@ -56,9 +70,9 @@ struct CsvRefusal {
 class CsvReader {
  public:
   // Reads `text` (which must outlive the reader), `blockBytes` at a time.
-  explicit CsvReader(std::string_view text, size_t blockBytes = kCsvBlockBytes);
+  explicit CsvReader(std::string_view text, size_t blockBytes = kCsvBlockBytes, CsvLayout layout = {});
   // Reads the open descriptor to its end; the caller closes it.
-  explicit CsvReader(int descriptor);
+  explicit CsvReader(int descriptor, CsvLayout layout = {});
   CsvReader(const CsvReader&) = delete;
   CsvReader& operator=(const CsvReader&) = delete;
 
@@ -77,17 +91,23 @@ class CsvReader {
 
   // Set once the reading has ended before the end of the input.
   const std::optional<CsvRefusal>& refusal() const { return refusal_; }
+  // The delimiter in use: the layout's, or the one found (once the first
+  // record has been read).
+  char delimiter() const { return layout_.delimiter; }
 
  private:
   bool have(size_t index);
   size_t find(char byte, size_t from);
   size_t findFieldEnd(size_t from);
   void readBlock();
+  void start();
+  void findDelimiter();
   void skipBlankLines();
   void skipRestOfLine();
   bool parseRecord(CsvRecord& record);
   int recordLine() const;
 
+  CsvLayout layout_;
   int descriptor_ = -1;       // -1: the bytes come from text_
   std::string_view text_;     // what is left of the text to read
   size_t blockBytes_;

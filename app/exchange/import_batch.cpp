@@ -1,75 +1,133 @@
-// Reading, checking and adding the rows of a CSV file.
+// Reading, checking, comparing and adding the rows of an imported file.
 #include "app/exchange/import_batch.h"
 
 #include <algorithm>
+#include <deque>
 #include <limits>
+#include <numeric>
+#include <unordered_set>
 
-#include "app/exchange/expense_row.h"
 #include "app/commands/progress_line.h"
+#include "platform/storage/record_layout.h"
+#include "platform/values/clock.h"
 
 namespace tk {
 namespace {
 
 constexpr size_t kTkk1Index = 0;  // TKK1 is the first key of TALLYS
 constexpr size_t kProgressEvery = 10000;
+// Where the record image keeps its date and time (ledger_files.h).
+constexpr size_t kDateOffset = 0;
+constexpr size_t kTimeOffset = 4;
+constexpr int32_t kHundredthsPerSecond = 100;
 
-const char* const kHeaderNeeded = "the first line must be the header date,time,category,description,amount";
+// The second of a time number, or -1 for the midnight second, which stands
+// for no time.
+int32_t secondOf(int32_t time) { return time <= kHundredthsPerSecond ? -1 : (time - 1) / kHundredthsPerSecond; }
+
+// The last time number of the second of `time`.
+int32_t lastOfSecond(int32_t time) { return ((time - 1) / kHundredthsPerSecond + 1) * kHundredthsPerSecond; }
+
+// The TKK1 value of an image with its time left out.
+void appendNameOf(const KeyEncoder& tkk1, std::span<const uint8_t> image, std::string& out) {
+  uint8_t copy[kExpenseRecordLength];
+  std::copy(image.begin(), image.end(), copy);
+  writeInteger32(copy, kTimeOffset, 0);
+  tkk1.appendValueOf(copy, out);
+}
 
 }  // namespace
 
 ImportBatch::ImportBatch(size_t problemsKept) : tkk1_(tallysDeclaration(), kTkk1Index), problemsKept_(problemsKept) {}
 
-ImportBatch ImportBatch::readFrom(CsvReader& reader, size_t problemsKept, size_t mostRows,
+ImportBatch ImportBatch::readFrom(CsvReader& reader, const ImportDialect& dialect, size_t problemsKept, size_t mostRows,
                                   const std::function<void(size_t)>& rowsRead, std::optional<CsvRefusal>& refusal) {
   ImportBatch batch(problemsKept);
-  CsvRecord row;
-  if (!reader.next(row)) {
-    refusal = reader.refusal();
-    if (!refusal) batch.addProblem(1, std::string("the file is empty: ") + kHeaderNeeded);
+  const int currentYear = SystemClock().currentYear();
+  CsvRecord record;
+  const auto inUtf8 = [&](CsvRecord& read) {
+    for (std::string& field : read.fields) convertToUtf8(field, dialect.encoding);
+  };
+
+  std::optional<CsvRecord> header;
+  if (dialect.header) {
+    if (!reader.next(record)) {
+      refusal = reader.refusal();
+      if (!refusal) batch.addProblem(1, "the file is empty: it has no header line");
+      return batch;
+    }
+    if (!record.problem.empty()) {
+      batch.addProblem(record.line, record.problem);
+      return batch;
+    }
+    inUtf8(record);
+    header = record;
+  }
+  Result<RowReader> rows = RowReader::of(dialect, header ? &header->fields : nullptr, currentYear);
+  if (!rows) {
+    batch.addProblem(header ? header->line : 1, rows.error().text);
     return batch;
   }
-  if (!row.problem.empty()) {
-    batch.addProblem(row.line, row.problem);
-  } else if (!isExpenseHeader(row.fields)) {
-    batch.addProblem(row.line, kHeaderNeeded);
-  }
+
+  // The last rows wait until the file shows they are no footer.
+  std::deque<CsvRecord> waiting;
   size_t read = 0;
-  while (reader.next(row)) {
-    if (++read > mostRows) {
-      refusal = CsvRefusal{row.line, FileCode::None,
+  const auto take = [&](CsvRecord& row) {
+    if (!row.problem.empty()) {
+      batch.addProblem(row.line, std::move(row.problem));
+      return;
+    }
+    inUtf8(row);
+    Result<ImportRow> expense = rows.value().read(row.fields, batch.tally_.fit);
+    if (!expense) {
+      batch.addProblem(row.line, expense.error().text);
+      return;
+    }
+    switch (expense.value().kind) {
+      case ImportRow::Kind::Expense: batch.add(expense.value(), row.line); break;
+      case ImportRow::Kind::Credit: ++batch.tally_.credits; break;
+      case ImportRow::Kind::NoAmount: ++batch.tally_.noAmount; break;
+    }
+  };
+  while (reader.next(record)) {
+    if (++read > mostRows + dialect.skipFooter) {
+      refusal = CsvRefusal{record.line, FileCode::None,
                            "the file holds more than " + groupedCount(mostRows) + " rows, the most that one import takes"};
       return batch;
     }
     if (rowsRead && read % kProgressEvery == 0) rowsRead(read);
-    if (!row.problem.empty()) {
-      batch.addProblem(row.line, std::move(row.problem));
+    if (dialect.skipFooter == 0) {
+      take(record);
       continue;
     }
-    Result<ExpenseRecord> record = expenseFromRow(row.fields);
-    if (!record) {
-      batch.addProblem(row.line, record.error().text);
-      continue;
+    waiting.push_back(record);
+    if (waiting.size() > dialect.skipFooter) {
+      take(waiting.front());
+      waiting.pop_front();
     }
-    batch.add(record.value(), row.line);
   }
   refusal = reader.refusal();
-  if (!refusal) batch.refuseRepeatedKeys();
+  if (!refusal && !header && read == 0) batch.addProblem(1, "the file is empty");
+  batch.sortProblems();
   return batch;
 }
 
-Result<ImportBatch> ImportBatch::read(int descriptor, const std::function<void(size_t)>& rowsRead, size_t mostRows) {
-  CsvReader reader(descriptor);
+Result<ImportBatch> ImportBatch::read(int descriptor, const ImportDialect& dialect,
+                                      const std::function<void(size_t)>& rowsRead, size_t mostRows) {
+  CsvReader reader(descriptor, dialect.layout);
   std::optional<CsvRefusal> refusal;
-  ImportBatch batch = readFrom(reader, kImportProblemsKept, mostRows, rowsRead, refusal);
+  ImportBatch batch = readFrom(reader, dialect, kImportProblemsKept, mostRows, rowsRead, refusal);
   if (!refusal) return batch;
   if (refusal->code != FileCode::None) return fileError(refusal->code);
   return Error{0, "line " + std::to_string(refusal->line) + ": " + refusal->reason};
 }
 
-ImportBatch ImportBatch::fromCsv(std::string_view text, const std::function<void(size_t)>& rowsRead) {
-  CsvReader reader(text);
+ImportBatch ImportBatch::fromCsv(std::string_view text, const ImportDialect& dialect,
+                                 const std::function<void(size_t)>& rowsRead) {
+  CsvReader reader(text, kCsvBlockBytes, dialect.layout);
   std::optional<CsvRefusal> refusal;
-  ImportBatch batch = readFrom(reader, std::numeric_limits<size_t>::max(), kMostImportRows, rowsRead, refusal);
+  ImportBatch batch =
+      readFrom(reader, dialect, std::numeric_limits<size_t>::max(), kMostImportRows, rowsRead, refusal);
   if (refusal) {
     batch.addProblem(refusal->line, refusal->reason);
     batch.sortProblems();
@@ -85,55 +143,199 @@ void ImportBatch::addProblem(int line, std::string reason) {
   if (problems_.size() / 2 >= problemsKept_) sortProblems();
 }
 
-void ImportBatch::add(const ExpenseRecord& record, int line) {
+void ImportBatch::add(const ImportRow& row, int line) {
   const size_t at = images_.size();
   images_.resize(at + kExpenseRecordLength);
   const std::span<uint8_t> image(images_.data() + at, kExpenseRecordLength);
-  encodeRecord(record, image);
-  tkk1_.appendValueOf(image, keys_);
+  encodeRecord(row.record, image);
+  appendNameOf(tkk1_, image, names_);
   lines_.push_back(line);
+  timed_.push_back(row.timed ? 1 : 0);
 }
 
-std::string_view ImportBatch::keyOf(uint32_t row) const {
-  return std::string_view(keys_).substr(row * tkk1_.width(), tkk1_.width());
+std::string_view ImportBatch::nameOf(uint32_t row) const {
+  return std::string_view(names_).substr(row * tkk1_.width(), tkk1_.width());
 }
 
-void ImportBatch::refuseRepeatedKeys() {
-  byKey_.resize(lines_.size());
-  for (uint32_t row = 0; row < byKey_.size(); ++row) byKey_[row] = row;
-  // Rows come in the order of their lines, so that ties keep that order.
-  std::stable_sort(byKey_.begin(), byKey_.end(), [this](uint32_t a, uint32_t b) { return keyOf(a) < keyOf(b); });
-  for (size_t i = 1; i < byKey_.size(); ++i) {
-    size_t first = i - 1;
-    while (i < byKey_.size() && keyOf(byKey_[i]) == keyOf(byKey_[first])) {
-      addProblem(lines_[byKey_[i]], "the same date, time, category and description as line " +
-                                        std::to_string(lines_[byKey_[first]]) +
-                                        " (letter case aside); the ledger holds one record of each");
-      ++i;
+int64_t ImportBatch::centsOf(uint32_t row) const {
+  ExpenseRecord record;
+  decodeRecord(std::span<const uint8_t>(images_.data() + row * kExpenseRecordLength, kExpenseRecordLength), record);
+  return record.Amount.cents();
+}
+
+int32_t ImportBatch::timeOf(uint32_t row) const {
+  return readInteger32(std::span<const uint8_t>(images_.data() + row * kExpenseRecordLength, kExpenseRecordLength),
+                       kTimeOffset);
+}
+
+void ImportBatch::setTime(uint32_t row, int32_t time) {
+  writeInteger32(std::span<uint8_t>(images_.data() + row * kExpenseRecordLength, kExpenseRecordLength), kTimeOffset,
+                 time);
+}
+
+FileCode ImportBatch::compareWithLedger(ExpenseFile* ledger) {
+  const auto rows = static_cast<uint32_t>(lines_.size());
+  if (rows == 0) return FileCode::None;
+  // The rows by name (date, category, description) and amount, then line.
+  std::vector<int64_t> cents(rows);
+  for (uint32_t row = 0; row < rows; ++row) cents[row] = centsOf(row);
+  std::vector<uint32_t> order(rows);
+  std::iota(order.begin(), order.end(), 0);
+  std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
+    const int byName = nameOf(a).compare(nameOf(b));
+    return byName != 0 ? byName < 0 : cents[a] < cents[b];
+  });
+
+  // What the ledger holds of these names: the times it takes (by the first
+  // row of the name in `order`) and the records of the same amount (by the
+  // first row of the name and amount).
+  std::vector<std::pair<uint32_t, int32_t>> taken, alike;
+  if (ledger != nullptr && ledger->file().records() > 0) {
+    IndexedFile& file = ledger->file();
+    int32_t firstDay = std::numeric_limits<int32_t>::max(), lastDay = 0;
+    for (uint32_t row = 0; row < rows; ++row) {
+      const int32_t day = readInteger32(std::span<const uint8_t>(images_.data() + row * kExpenseRecordLength,
+                                                                 kExpenseRecordLength),
+                                        kDateOffset);
+      firstDay = std::min(firstDay, day), lastDay = std::max(lastDay, day);
     }
+    std::string name;
+    FileCode code = file.setToPhysicalStart();
+    while (code == FileCode::None && (code = file.next()) == FileCode::None) {
+      const std::span<const uint8_t> image = file.record();
+      const int32_t day = readInteger32(image, kDateOffset);
+      if (day < firstDay || day > lastDay) continue;
+      name.clear();
+      appendNameOf(tkk1_, image, name);
+      const auto [from, to] = std::equal_range(order.begin(), order.end(), name, [&](const auto& a, const auto& b) {
+        if constexpr (std::is_same_v<std::decay_t<decltype(a)>, std::string>) {
+          return std::string_view(a) < nameOf(b);
+        } else {
+          return nameOf(a) < std::string_view(b);
+        }
+      });
+      if (from == to) continue;
+      const int32_t time = readInteger32(image, kTimeOffset);
+      taken.emplace_back(static_cast<uint32_t>(from - order.begin()), time);
+      ExpenseRecord record;
+      decodeRecord(image, record);
+      const int64_t amount = record.Amount.cents();
+      const auto same = std::lower_bound(from, to, amount, [&](uint32_t row, int64_t c) { return cents[row] < c; });
+      if (same != to && cents[*same] == amount) alike.emplace_back(static_cast<uint32_t>(same - order.begin()), time);
+    }
+    if (code != FileCode::RecordNotAvailable) return code;
+  }
+
+  // Repeats: each record of the same name and amount stands for one row,
+  // first at the same second, then for rows without a time, then for rows
+  // at any second where the record has no time.
+  std::vector<uint8_t> skipped(rows, 0);
+  std::sort(alike.begin(), alike.end());
+  for (size_t first = 0; first < alike.size();) {
+    size_t last = first;
+    while (last < alike.size() && alike[last].first == alike[first].first) ++last;
+    std::vector<uint32_t> group;
+    for (uint32_t at = alike[first].first;
+         at < rows && nameOf(order[at]) == nameOf(order[alike[first].first]) && cents[order[at]] == cents[order[alike[first].first]];
+         ++at) {
+      group.push_back(order[at]);
+    }
+    std::vector<int32_t> recordSeconds;
+    size_t recordsWithoutTime = 0;
+    for (size_t i = first; i < last; ++i) {
+      const int32_t second = secondOf(alike[i].second);
+      if (second < 0) {
+        ++recordsWithoutTime;
+      } else {
+        recordSeconds.push_back(second);
+      }
+    }
+    std::sort(recordSeconds.begin(), recordSeconds.end());
+    std::vector<uint8_t> secondUsed(recordSeconds.size(), 0);
+    for (uint32_t row : group) {  // the same second
+      if (!timed_[row]) continue;
+      const int32_t second = secondOf(timeOf(row));
+      auto hit = std::lower_bound(recordSeconds.begin(), recordSeconds.end(), second);
+      while (hit != recordSeconds.end() && *hit == second && secondUsed[hit - recordSeconds.begin()]) ++hit;
+      if (hit != recordSeconds.end() && *hit == second) {
+        secondUsed[hit - recordSeconds.begin()] = 1;
+        skipped[row] = 1;
+      }
+    }
+    // A row without a time takes a timed record first, so that the records
+    // without a time stay for the timed rows, which can take no other.
+    size_t timedLeft = static_cast<size_t>(std::count(secondUsed.begin(), secondUsed.end(), 0));
+    for (uint32_t row : group) {  // rows without a time, any record left
+      if (timed_[row]) continue;
+      if (timedLeft > 0) {
+        --timedLeft;
+      } else if (recordsWithoutTime > 0) {
+        --recordsWithoutTime;
+      } else {
+        break;
+      }
+      skipped[row] = 1;
+    }
+    for (uint32_t row : group) {  // timed rows, records without a time
+      if (skipped[row] || recordsWithoutTime == 0) continue;
+      skipped[row] = 1;
+      --recordsWithoutTime;
+    }
+    first = last;
+  }
+
+  // Unique keys: a row whose time its name has taken moves on by
+  // hundredths within its second.
+  std::sort(taken.begin(), taken.end());
+  size_t nextTaken = 0;
+  for (uint32_t first = 0; first < rows;) {
+    uint32_t last = first;
+    while (last < rows && nameOf(order[last]) == nameOf(order[first])) ++last;
+    std::unordered_set<int32_t> times;
+    while (nextTaken < taken.size() && taken[nextTaken].first < first) ++nextTaken;
+    while (nextTaken < taken.size() && taken[nextTaken].first == first) times.insert(taken[nextTaken++].second);
+    std::vector<uint32_t> group(order.begin() + first, order.begin() + last);
+    std::sort(group.begin(), group.end());  // the order of the file
+    for (uint32_t row : group) {
+      if (skipped[row]) continue;
+      int32_t time = timeOf(row);
+      const int32_t end = lastOfSecond(time);
+      while (time <= end && times.count(time) != 0) ++time;
+      if (time > end) {
+        addProblem(lines_[row], "every hundredth of its second is taken by a record or another row of the same date, "
+                                "category and description");
+        continue;
+      }
+      times.insert(time);
+      if (time != timeOf(row)) setTime(row, time);
+    }
+    first = last;
   }
   sortProblems();
+  tally_.repeats = static_cast<size_t>(std::count(skipped.begin(), skipped.end(), 1));
+  keepOnly(skipped);
+  tally_.added = lines_.size();
+  return FileCode::None;
 }
 
-FileCode ImportBatch::refuseKeysInLedger(ExpenseFile& ledger) {
-  IndexedFile& file = ledger.file();
-  if (file.records() == 0 || byKey_.empty()) return file.errorCode();
-  FileCode code = file.setToPhysicalStart();
-  std::string value;
-  while (code == FileCode::None && (code = file.next()) == FileCode::None) {
-    if (tkk1_.leavesOut(file.record())) continue;
-    value.clear();
-    tkk1_.appendValueOf(file.record(), value);
-    const auto found = std::lower_bound(byKey_.begin(), byKey_.end(), value,
-                                        [this](uint32_t row, const std::string& key) { return keyOf(row) < key; });
-    if (found != byKey_.end() && keyOf(*found) == value) {
-      addProblem(lines_[*found],
-                 "a record with the same date, time, category and description (letter case aside) is already in "
-                 "the ledger");
+void ImportBatch::keepOnly(const std::vector<uint8_t>& skipped) {
+  size_t kept = 0;
+  const size_t width = tkk1_.width();
+  for (size_t row = 0; row < skipped.size(); ++row) {
+    if (skipped[row]) continue;
+    if (kept != row) {
+      std::copy_n(images_.begin() + row * kExpenseRecordLength, kExpenseRecordLength,
+                  images_.begin() + kept * kExpenseRecordLength);
+      std::copy_n(names_.begin() + row * width, width, names_.begin() + kept * width);
+      lines_[kept] = lines_[row];
+      timed_[kept] = timed_[row];
     }
+    ++kept;
   }
-  sortProblems();
-  return code == FileCode::RecordNotAvailable ? FileCode::None : code;
+  images_.resize(kept * kExpenseRecordLength);
+  names_.resize(kept * width);
+  lines_.resize(kept);
+  timed_.resize(kept);
 }
 
 void ImportBatch::sortProblems() {
@@ -145,8 +347,7 @@ void ImportBatch::sortProblems() {
 Status ImportBatch::addTo(ExpenseFile& ledger) {
   if (problemCount_ > 0) return Error{0, std::to_string(problemCount_) + " rows fail"};
   if (images_.empty()) return Status::success();
-  std::string().swap(keys_);
-  std::vector<uint32_t>().swap(byKey_);
+  std::string().swap(names_);
   const FileCode code = ledger.file().addRecords(images_);
   if (code != FileCode::None) return fileError(code);
   return Status::success();

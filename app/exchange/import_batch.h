@@ -1,13 +1,24 @@
-// The rows of a CSV file on their way into the ledger. Every row is read
-// and checked first (expense_row.h), then against the other rows and the
-// records already in the ledger for the unique key TKK1 (date, time,
-// category and description, letter case aside), and only a batch without
-// a single problem is added, all at once in one commit with its keys.
+// The rows of a file on their way into the ledger. Every row is read and
+// checked first (import_row.h, in the file's shape, import_dialect.h); a
+// single row that fails refuses the whole file. Then the rows are compared
+// with the ledger:
+//   - a row that repeats a record already there (the same date, category
+//     and description, letter case aside, the same amount, and the same
+//     time to the second, or no time in the row or in the record) is
+//     skipped, each record standing for one row: a file with three equal
+//     rows where the ledger holds two of them adds one;
+//   - every other row keeps its key (date, time, category and description,
+//     letter case aside) unique: when the key is taken, by a record or an
+//     earlier row, the row takes the next free hundredth of a second within
+//     its second, so that it shows the same time; a row whose second has
+//     no free hundredth left fails.
+// Only a batch without a single problem is added, all at once in one
+// commit with its keys.
 //
 // Read from a descriptor, a batch holds bounded memory whatever the file:
-// the record image and key of each row that passed its checks (at most
-// kMostImportRows rows), the first kImportProblemsKept problems and a
-// count of the rest, and the block being read (csv_reader.h).
+// the record image and key of each expense row (at most kMostImportRows
+// rows), the first kImportProblemsKept problems and a count of the rest,
+// and the block being read (csv_reader.h).
 #pragma once
 
 #include <cstddef>
@@ -20,6 +31,8 @@
 #include <vector>
 
 #include "app/exchange/csv_reader.h"
+#include "app/exchange/import_dialect.h"
+#include "app/exchange/import_row.h"
 #include "app/ledger_files.h"
 #include "platform/result.h"
 #include "platform/storage/key_encoding.h"
@@ -40,12 +53,20 @@ struct RowProblem {
   friend bool operator==(const RowProblem&, const RowProblem&) = default;
 };
 
+// What the rows of a batch come to.
+struct ImportTally {
+  size_t added = 0;     // expense rows to add (after the comparison with the ledger)
+  size_t repeats = 0;   // rows already in the ledger, skipped
+  size_t credits = 0;   // credits, skipped
+  size_t noAmount = 0;  // rows with an empty or zero amount, skipped
+  FitCounts fit;        // texts cut and characters replaced by --fit
+};
+
 class ImportBatch {
  public:
-  // Reads every record of a CSV file from `descriptor` (open, a regular
-  // file or a pipe, read to its end; the caller closes it): the header line
-  // (date,time,category,description,amount) first, then one expense per
-  // row. `rowsRead`, when given, is told the number of rows read every few
+  // Reads every row of a file in `dialect`'s shape from `descriptor` (open,
+  // a regular file or a pipe, read to its end; the caller closes it).
+  // `rowsRead`, when given, is told the number of rows read every few
   // thousand rows. A row that fails is a problem of the batch, and the
   // reading goes on.
   //
@@ -55,17 +76,19 @@ class ImportBatch {
   // is longer than 65536 bytes (64 KiB), the most that one record may
   // hold"), or more rows than `mostRows` ("line 2000002: the file holds
   // more than 2,000,000 rows, the most that one import takes").
-  static Result<ImportBatch> read(int descriptor, const std::function<void(size_t)>& rowsRead = {},
-                                  size_t mostRows = kMostImportRows);
+  static Result<ImportBatch> read(int descriptor, const ImportDialect& dialect,
+                                  const std::function<void(size_t)>& rowsRead = {}, size_t mostRows = kMostImportRows);
 
-  // The same for a CSV text in memory, keeping every problem; what would
+  // The same for a text in memory, keeping every problem; what would
   // refuse the file is the problem of its line instead.
-  static ImportBatch fromCsv(std::string_view text, const std::function<void(size_t)>& rowsRead = {});
+  static ImportBatch fromCsv(std::string_view text, const ImportDialect& dialect = {},
+                             const std::function<void(size_t)>& rowsRead = {});
 
-  // Adds a problem for every row whose TKK1 key a record of `ledger` (open)
-  // already holds. Answers the code of a failed reading of the ledger,
-  // FileCode::None when it was read through.
-  FileCode refuseKeysInLedger(ExpenseFile& ledger);
+  // Compares the rows with the records of `ledger` (open; nullptr where
+  // there is no ledger yet): skips the repeats, keeps every key unique (see
+  // above). Answers the code of a failed reading of the ledger,
+  // FileCode::None when it was read through. Call once, before addTo.
+  FileCode compareWithLedger(ExpenseFile* ledger);
 
   // The problems kept, in the order of the lines: the first
   // kImportProblemsKept of a batch read from a descriptor, every one of a
@@ -73,36 +96,41 @@ class ImportBatch {
   const std::vector<RowProblem>& problems() const { return problems_; }
   // Every problem, kept or only counted: the number of rows that fail.
   size_t problemCount() const { return problemCount_; }
-  // The number of rows that passed their own checks.
+  const ImportTally& tally() const { return tally_; }
+  // The expense rows held: all that were read, the records to add once
+  // compared with the ledger.
   size_t size() const { return lines_.size(); }
-  // Their record images, end to end, in the order of the file.
+  // The records to add, end to end, in the order of the file.
   std::span<const uint8_t> images() const { return images_; }
 
-  // Adds every row to `ledger` (open for writing) in one transaction: all
-  // or none. The error is the storage's file code (fileError), or, with
-  // code 0, a refusal because there are problems. An empty batch adds
-  // nothing. The keys of the rows are let go first (they are checked), so
-  // that the storage has their room.
+  // Adds the records to `ledger` (open for writing) in one transaction:
+  // all or none. The error is the storage's file code (fileError), or, with
+  // code 0, a refusal because there are problems. Nothing to add adds
+  // nothing.
   Status addTo(ExpenseFile& ledger);
 
  private:
   explicit ImportBatch(size_t problemsKept);
-  static ImportBatch readFrom(CsvReader& reader, size_t problemsKept, size_t mostRows,
+  static ImportBatch readFrom(CsvReader& reader, const ImportDialect& dialect, size_t problemsKept, size_t mostRows,
                               const std::function<void(size_t)>& rowsRead, std::optional<CsvRefusal>& refusal);
-  void add(const ExpenseRecord& record, int line);
+  void add(const ImportRow& row, int line);
   void addProblem(int line, std::string reason);
-  void refuseRepeatedKeys();
   void sortProblems();
-  std::string_view keyOf(uint32_t row) const;
+  std::string_view nameOf(uint32_t row) const;
+  int64_t centsOf(uint32_t row) const;
+  int32_t timeOf(uint32_t row) const;
+  void setTime(uint32_t row, int32_t time);
+  void keepOnly(const std::vector<uint8_t>& skipped);
 
   KeyEncoder tkk1_;
   std::vector<uint8_t> images_;
-  std::string keys_;              // the TKK1 value of every row, end to end
-  std::vector<int> lines_;        // the line of every row
-  std::vector<uint32_t> byKey_;   // the rows in the order of their keys, then lines
+  std::string names_;          // the TKK1 value of every row with its time left out, end to end
+  std::vector<int> lines_;     // the line of every row
+  std::vector<uint8_t> timed_; // whether every row gives a time
   std::vector<RowProblem> problems_;  // the first problemsKept_ by line (more between two sortings)
   size_t problemsKept_;
   size_t problemCount_ = 0;
+  ImportTally tally_;
 };
 
 }  // namespace tk

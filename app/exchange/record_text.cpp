@@ -26,10 +26,17 @@ std::string byteText(uint8_t byte) {
 
 }  // namespace
 
-Result<std::string> codePage437FromUtf8(std::string_view utf8) {
+Result<std::string> codePage437FromUtf8(std::string_view utf8, size_t* replaced) {
   std::string bytes;
   bytes.reserve(utf8.size());
   size_t at = 0;
+  // A character the ledger cannot hold: refused, or "?" when fitting.
+  const auto refuse = [&](std::string reason) -> std::optional<Error> {
+    if (replaced == nullptr) return Error{0, std::move(reason)};
+    ++*replaced;
+    bytes += '?';
+    return std::nullopt;
+  };
   while (at < utf8.size()) {
     const auto ascii = static_cast<uint8_t>(utf8[at]);
     if (ascii >= 0x20 && ascii < 0x7F) {  // the same byte in both
@@ -37,20 +44,24 @@ Result<std::string> codePage437FromUtf8(std::string_view utf8) {
       continue;
     }
     const std::optional<char32_t> ch = decodeUtf8Character(utf8, at);
-    if (!ch) return Error{0, "is not UTF-8 text"};
-    if (*ch < 0x20 || (*ch >= 0x7F && *ch < 0xA0)) return Error{0, "holds a control character (" + codePoint(*ch) + ")"};
-    const std::optional<uint8_t> byte = cp437::fromUnicode(*ch);
-    if (!byte) {
-      return Error{0, "holds \"" + quotedValue(cp437::utf8(*ch)) + "\" (" + codePoint(*ch) +
-                          "), which code page 437 does not have"};
+    std::optional<Error> problem;
+    if (!ch) {
+      ++at;
+      problem = refuse("is not UTF-8 text");
+    } else if (*ch < 0x20 || (*ch >= 0x7F && *ch < 0xA0)) {
+      problem = refuse("holds a control character (" + codePoint(*ch) + ")");
+    } else if (const std::optional<uint8_t> byte = cp437::fromUnicode(*ch); !byte) {
+      problem = refuse("holds \"" + quotedValue(cp437::utf8(*ch)) + "\" (" + codePoint(*ch) +
+                       "), which code page 437 does not have");
+    } else if (*byte < 0x20) {
+      // The graphic characters of bytes 1 to 31 would be control bytes in
+      // the ledger, and act as such in its reports and on a printer.
+      problem = refuse("holds \"" + quotedValue(cp437::utf8(*ch)) + "\" (" + codePoint(*ch) +
+                       "), which code page 437 has only as the control byte " + byteText(*byte));
+    } else {
+      bytes += static_cast<char>(*byte);
     }
-    // The graphic characters of bytes 1 to 31 would be control bytes in
-    // the ledger, and act as such in its reports and on a printer.
-    if (*byte < 0x20) {
-      return Error{0, "holds \"" + quotedValue(cp437::utf8(*ch)) + "\" (" + codePoint(*ch) +
-                          "), which code page 437 has only as the control byte " + byteText(*byte)};
-    }
-    bytes += static_cast<char>(*byte);
+    if (problem) return *problem;
   }
   return bytes;
 }

@@ -8,6 +8,7 @@
 // bytes 1 to 31 that older records may hold included.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -19,8 +20,10 @@ namespace tk {
 // text says what the text holds, to follow the field's name: `holds "€"
 // (U+20AC), which code page 437 does not have`, `holds "←" (U+2190), which
 // code page 437 has only as the control byte 0x1B`, `holds a control
-// character (U+0009)`, `is not UTF-8 text`.
-Result<std::string> codePage437FromUtf8(std::string_view utf8);
+// character (U+0009)`, `is not UTF-8 text`. With `replaced`, fitting: each
+// such character (and each byte that is not UTF-8) becomes "?" instead and
+// is counted there, and the text is never refused.
+Result<std::string> codePage437FromUtf8(std::string_view utf8, size_t* replaced = nullptr);
 
 // Appends code page 437 bytes as UTF-8 (cp437::toUtf8, without a string
 // of its own for the plain ASCII texts that most records hold).

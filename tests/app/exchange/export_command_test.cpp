@@ -66,7 +66,7 @@ TEST_F(ExportCommand, WritesCsvThatImportsIntoAnEmptyLedgerAndExportsTheSame) {
   writeFile(second.file("in.csv"), first.out);
   const CommandRun imported = runProgram(second.path(), "import in.csv");
   ASSERT_EQ(imported.exitCode, 0) << imported;
-  EXPECT_EQ(imported.out, "5 records added to TALLYS.DAT\n");
+  EXPECT_EQ(imported.out, "5 added\n");
   const CommandRun again = runProgram(second.path(), "export --output again.csv");
   ASSERT_EQ(again.exitCode, 0) << again;
   EXPECT_EQ(again.out, "");

@@ -32,7 +32,7 @@ Result<ImportBatch> readThroughPipe(const std::string& text, size_t piece,
     }
     ::close(ends[1]);
   });
-  Result<ImportBatch> batch = ImportBatch::read(ends[0], rowsRead, mostRows);
+  Result<ImportBatch> batch = ImportBatch::read(ends[0], ImportDialect{}, rowsRead, mostRows);
   char rest[4096];
   while (::read(ends[0], rest, sizeof rest) > 0) {
   }  // what a refused file leaves unread, so that the writer ends
@@ -61,33 +61,28 @@ TEST(ImportBatchRead, ReadsTheRowsOfAPipe) {
   EXPECT_TRUE(std::ranges::equal(batch.value().images(), inMemory.images())) << "the same records as from memory";
 }
 
-// Problems come in three rounds: each row's own, the rows repeating a key
-// of an earlier row, the rows whose key the ledger holds. However they
-// come, the twenty kept are the first twenty of all of them by line.
+// Problems come in two rounds: each row's own, and the rows whose second
+// the ledger and the earlier rows have filled, found when the batch meets
+// the ledger. However they come, the twenty kept are the first twenty of
+// all of them by line.
 TEST(ImportBatchRead, KeepsTheFirstProblemsByLineAndCountsEveryOne) {
   std::string text = kHeader;
-  for (int i = 0; i < 90; ++i) {
-    if (i % 3 == 0) {
-      text += "2026-12-22,07:49:45,Food,Bad " + std::to_string(i) + ",0\n";
-    } else {
-      text += "2026-12-22,07:49:45,Food,Item " + std::to_string(i / 3) + ",1.00\n";  // in pairs
-    }
-  }
+  for (int i = 0; i < 60; ++i) text += "2026-12-22,07:49:45,Food,Same," + std::to_string(i + 1) + ".00\n";
+  for (int i = 0; i < 30; ++i) text += "2026-13-22,07:49:45,Food,Bad " + std::to_string(i) + ",1.00\n";
   AppSession app;
-  app.add(expense(dayOf(2026, 12, 22), timeOf(7, 49, 45), "FOOD", "item 28", 100));  // near the end
-  app.add(expense(dayOf(2026, 12, 22), timeOf(7, 49, 45), "Food", "Item 0", 100));   // at the start
+  for (int i = 0; i < 50; ++i) app.add(expense(dayOf(2026, 12, 22), timeOf(7, 49, 45, i), "FOOD", "same", 99));
 
   ImportBatch all = ImportBatch::fromCsv(text);
-  ASSERT_EQ(all.refuseKeysInLedger(app.expenses), FileCode::None);
+  ASSERT_EQ(all.compareWithLedger(&app.expenses), FileCode::None);
   Result<ImportBatch> kept = readThroughPipe(text, 100);
   ASSERT_TRUE(kept) << kept.error().text;
-  ASSERT_EQ(kept.value().refuseKeysInLedger(app.expenses), FileCode::None);
+  ASSERT_EQ(kept.value().compareWithLedger(&app.expenses), FileCode::None);
 
-  ASSERT_EQ(all.problems().size(), 30u + 30u + 2u);
+  ASSERT_EQ(all.problems().size(), 10u + 30u);
+  EXPECT_EQ(all.problems().front().line, 52) << "the 51st row finds its second full";
   EXPECT_EQ(all.problemCount(), all.problems().size());
   EXPECT_EQ(kept.value().problemCount(), all.problems().size());
   EXPECT_EQ(kept.value().problems(), std::vector<RowProblem>(all.problems().begin(), all.problems().begin() + 20));
-  EXPECT_EQ(kept.value().problems()[1].line, 3) << "the ledger's key, found last, among the first";
   EXPECT_FALSE(kept.value().addTo(app.expenses));
 }
 
@@ -120,7 +115,7 @@ TEST(ImportBatchRead, RefusesTheWholeFileForALongRecordTooManyRowsOrAFailedRead)
   // A folder opens, but does not read.
   const int folder = ::open(".", O_RDONLY);
   ASSERT_GE(folder, 0);
-  batch = ImportBatch::read(folder);
+  batch = ImportBatch::read(folder, ImportDialect{});
   ::close(folder);
   ASSERT_FALSE(batch);
   EXPECT_EQ(batch.error().code, codeNumber(FileCode::AccessDenied));

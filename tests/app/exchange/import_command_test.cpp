@@ -78,32 +78,32 @@ TEST_F(ImportCommand, ABadRowIsReportedWithItsLineAndNothingIsAdded) {
        "date \"2026-13-01\" is not a date from 1801-01-01 to 2099-12-31 (YYYY-MM-DD)"},
       {"February 30", "2026-02-30,07:49:45,Food,Bread,1.00",
        "date \"2026-02-30\" is not a date from 1801-01-01 to 2099-12-31 (YYYY-MM-DD)"},
-      {"no time", "2026-12-22,00:00:00,Food,Bread,1.00",
-       "time \"00:00:00\" stands for no time, and a time is needed (00:00:00.01 or later)"},
-      {"blank category", "2026-12-22,07:49:45,   ,Bread,1.00", "category is blank"},
+      {"bad time", "2026-12-22,25:00,Food,Bread,1.00",
+       "time \"25:00\" is not a time of day (HH:MM, HH:MM:SS or HH:MM:SS.cc)"},
+      {"blank category", "2026-12-22,07:49:45,   ,Bread,1.00",
+       "category is missing: give it by a rule of --rules, or to every such row with --category"},
       {"blank description", "2026-12-22,07:49:45,Food,,1.00", "description is blank"},
       {"category of 11 characters", "2026-12-22,07:49:45,Restaurants,Dinner,1.00",
        "category \"Restaurants\" is 11 characters, longer than 10"},
       {"amount above the largest", "2026-12-22,07:49:45,Food,Bread,10000000.00",
        "amount \"10000000.00\" is above the largest amount, 9999999.99"},
       {"decimal comma", "2026-12-22,07:49:45,Food,Bread,\"12,50\"",
-       "amount \"12,50\" is not a plain decimal with a dot and at most two places (no currency sign, no "
-       "thousands separator)"},
-      {"zero amount", "2026-12-22,07:49:45,Food,Bread,0.00", "amount \"0.00\" is not above 0"},
+       "amount \"12,50\" is not an amount (digits with \".\" and at most two places)"},
+      {"negative amount", "2026-12-22,07:49:45,Food,Bread,-1.00",
+       "amount \"-1.00\" is not above 0 (for negative debits, give --debits negative)"},
       {"outside code page 437", "2026-12-22,07:49:45,Food,Caf\u20AC,1.00",
        "description holds \"\u20AC\" (U+20AC), which code page 437 does not have"},
       {"terminal controls in the date", "\x1B]0;x\x07\x1B[2J,07:49:45,Food,Bread,1.00",
        "date \"\\x1B]0;x\\x07\\x1B[2J\" is not a date from 1801-01-01 to 2099-12-31 (YYYY-MM-DD)"},
       {"NUL in the amount", "2026-12-22,07:49:45,Food,Bread,1.0\0005"s,
-       "amount \"1.0\\x005\" is not a plain decimal with a dot and at most two places (no currency sign, no "
-       "thousands separator)"},
+       "amount \"1.0\\x005\" is not an amount (digits with \".\" and at most two places)"},
       {"field over 4 KiB", "2026-12-22,07:49:45,Food," + std::string(5000, '\x1B') + ",1.00",
        "field 4 \"" + repeated("\\x1B", 60) + "...\" is 5000 bytes, longer than 4096"},
-      {"too few fields", "2026-12-22,07:49:45,Food,Bread",
-       "5 fields expected (date,time,category,description,amount), found 4"},
-      {"several faults at once", "2026-02-30,07:49:45,,Bread,-1",
-       "date \"2026-02-30\" is not a date from 1801-01-01 to 2099-12-31 (YYYY-MM-DD); category is blank; "
-       "amount \"-1\" is not above 0"},
+      {"too few fields", "2026-12-22,07:49:45,Food,Bread", "4 fields, but the amount is in column 5"},
+      {"several faults at once", "2026-02-30,07:49:45,,Bread,1.2.3",
+       "amount \"1.2.3\" is not an amount (digits with \".\" and at most two places); date \"2026-02-30\" is not a "
+       "date from 1801-01-01 to 2099-12-31 (YYYY-MM-DD); category is missing: give it by a rule of --rules, or to "
+       "every such row with --category"},
   };
   const auto before = ledgerFiles(app.folder.path());
   for (const auto& c : cases) {
@@ -136,40 +136,47 @@ TEST(ImportIntoAnEmptyFolder, BadRowsCreateNoLedger) {
   EXPECT_TRUE(ledgerFiles(app.folder.path()).empty()) << "no ledger where there was none";
 }
 
-TEST_F(ImportCommand, RefusesAFileWithoutTheHeaderAndAnEmptyFile) {
+TEST_F(ImportCommand, RefusesAFileWithoutItsColumnsAndAnEmptyFile) {
   CommandRun run = import("2026-12-22,07:49:45,Groceries,Weekly shop,87.45\n");
   EXPECT_EQ(run.exitCode, 1) << run;
   EXPECT_EQ(run.error,
-            "in.csv:1: the first line must be the header date,time,category,description,amount\n"
+            "in.csv:1: the header has no column \"date\"; name the column of date with --columns date=COLUMN\n"
             "tallykeeper: import: nothing added: 1 row of in.csv fails\n");
   run = import("");
   EXPECT_EQ(run.exitCode, 1) << run;
-  EXPECT_EQ(run.error.substr(0, 28), "in.csv:1: the file is empty:");
+  EXPECT_EQ(run.error, "in.csv:1: the file is empty: it has no header line\n"
+                       "tallykeeper: import: nothing added: 1 row of in.csv fails\n");
 }
 
-TEST_F(ImportCommand, ARepeatedKeyIsRefusedWithinTheFileAndAgainstTheLedger) {
+// Keys stay unique: a row whose key a record or an earlier row holds takes
+// the next free hundredth of its second; a repeat of a record is skipped.
+TEST_F(ImportCommand, ATakenKeyMovesOnByHundredthsAndARepeatIsSkipped) {
   const CommandRun run = import(std::string(kHeader) +
                                 "2026-12-22,07:49:45,Groceries,Weekly shop,87.45\n"
-                                "2026-12-20,09:00:00,FUEL,station,1.00\n"    // the ledger's record, case aside
+                                "2026-12-20,09:00:00,FUEL,station,1.00\n"  // the ledger's key, another amount
                                 "2026-12-22,07:49:45,GROCERIES,weekly SHOP,3.00\n"
-                                "2026-12-22,07:49:45.01,Groceries,Weekly shop,87.45\n");  // another time: fine
-  EXPECT_EQ(run.exitCode, 1) << run;
-  EXPECT_EQ(run.error,
-            "in.csv:3: a record with the same date, time, category and description (letter case aside) is "
-            "already in the ledger\n"
-            "in.csv:4: the same date, time, category and description as line 2 (letter case aside); the "
-            "ledger holds one record of each\n"
-            "tallykeeper: import: nothing added: 2 rows of in.csv fail\n");
-  EXPECT_EQ(app.inOrder(TallysKey::TKK1).size(), 1u);
+                                "2026-12-20,09:00:00,Fuel,Station,40.00\n"  // the ledger's record: a repeat
+                                "2026-12-22,,Groceries,Bread,2.10\n");      // no time: midnight
+  ASSERT_EQ(run.exitCode, 0) << run;
+  EXPECT_EQ(run.out, "4 added, 1 already in the ledger\n");
+  EXPECT_EQ(app.inOrder(TallysKey::TKK1),
+            (std::vector<ExpenseRecord>{expense(dayOf(2026, 12, 20), timeOf(9, 0, 0), "Fuel", "Station", 4000),
+                                        expense(dayOf(2026, 12, 20), timeOf(9, 0, 0, 1), "FUEL", "station", 100),
+                                        expense(dayOf(2026, 12, 22), 1, "Groceries", "Bread", 210),
+                                        expense(dayOf(2026, 12, 22), timeOf(7, 49, 45), "Groceries", "Weekly shop", 8745),
+                                        expense(dayOf(2026, 12, 22), timeOf(7, 49, 45, 1), "GROCERIES", "weekly SHOP",
+                                                300)}));
 }
 
 TEST_F(ImportCommand, NamesTwentyFailingRowsAndCountsTheRest) {
   std::string csv = kHeader;
-  for (int i = 0; i < 25; ++i) csv += "2026-12-22,07:49:45,Food,Bread,0\n";
+  for (int i = 0; i < 25; ++i) csv += "2026-12-22,07:49:45,Food,Bread,-1\n";
   const CommandRun run = import(csv);
   EXPECT_EQ(run.exitCode, 1) << run;
   std::string expected;
-  for (int line = 2; line <= 21; ++line) expected += "in.csv:" + std::to_string(line) + ": amount \"0\" is not above 0\n";
+  for (int line = 2; line <= 21; ++line) {
+    expected += "in.csv:" + std::to_string(line) + ": amount \"-1\" is not above 0 (for negative debits, give --debits negative)\n";
+  }
   expected += "in.csv: and 5 more rows\ntallykeeper: import: nothing added: 25 rows of in.csv fail\n";
   EXPECT_EQ(run.error, expected);
 }
@@ -235,7 +242,7 @@ TEST_F(ImportCommand, KilledWhileAddingItLeavesAllOrNone) {
     EXPECT_EQ(runProgram(timing.path(), "import in.csv").exitCode, exitCode);
     return std::chrono::steady_clock::now() - start;
   };
-  const auto checking = timed(csv + "2026-12-22,07:49:45,Food,Bread,0\n", 1);
+  const auto checking = timed(csv + "2026-12-22,07:49:45,Food,Bread,-1\n", 1);
   const auto whole = timed(csv, 0);
   const auto adding = whole > checking ? whole - checking : whole / 2;
 

@@ -44,10 +44,10 @@ TEST_F(ImportInput, StandardInputIsTakenAsDashDevStdinOrItsDescriptor) {
     const char* line;
     const char* added;
   } cases[] = {
-      {"\"$TK\" import - $OWNER <rows.csv", "1 record added to TALLYS.DAT\n"},
-      {"sed 's/Weekly/Daily/' rows.csv | \"$TK\" import /dev/stdin $OWNER", "1 record added to TALLYS.DAT\n"},
+      {"\"$TK\" import - $OWNER <rows.csv", "1 added\n"},
+      {"sed 's/Weekly/Daily/' rows.csv | \"$TK\" import /dev/stdin $OWNER", "1 added\n"},
       {"sed 's/Weekly/Monthly/' rows.csv >more.csv && \"$TK\" import /dev/fd/3 $OWNER 3<more.csv",
-       "1 record added to TALLYS.DAT\n"},
+       "1 added\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);

@@ -1,0 +1,98 @@
+// Reading category rules and matching descriptions against them.
+#include "app/exchange/category_rules.h"
+
+#include <unistd.h>
+
+#include <cctype>
+
+#include "app/commands/command_input.h"
+#include "platform/values/file_code.h"
+#include "platform/values/quoted_text.h"
+
+namespace tk {
+namespace {
+
+constexpr std::string_view kArrow = "->";
+
+char lower(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
+
+std::string_view trimmed(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r')) text.remove_suffix(1);
+  return text;
+}
+
+}  // namespace
+
+bool globMatches(std::string_view pattern, std::string_view text) {
+  // The classic two-pointer match with one backtrack point per "*".
+  size_t p = 0, t = 0, star = std::string_view::npos, resume = 0;
+  while (t < text.size()) {
+    if (p < pattern.size() && (pattern[p] == '?' || pattern[p] == lower(text[t]))) {
+      ++p, ++t;
+    } else if (p < pattern.size() && pattern[p] == '*') {
+      star = p++;
+      resume = t;
+    } else if (star != std::string_view::npos) {
+      p = star + 1;
+      t = ++resume;
+    } else {
+      return false;
+    }
+  }
+  while (p < pattern.size() && pattern[p] == '*') ++p;
+  return p == pattern.size();
+}
+
+Result<CategoryRules> CategoryRules::parse(std::string_view text) {
+  CategoryRules rules;
+  size_t number = 0;
+  while (!text.empty()) {
+    const size_t end = std::min(text.find('\n'), text.size());
+    const std::string_view line = trimmed(text.substr(0, end));
+    text.remove_prefix(std::min(end + 1, text.size()));
+    ++number;
+    if (line.empty() || line.front() == '#') continue;
+    if (line.size() > kMostRuleBytes) {
+      return Error{0, "line " + std::to_string(number) + " is longer than " + std::to_string(kMostRuleBytes) + " bytes"};
+    }
+    const size_t arrow = line.find(kArrow);
+    const std::string_view pattern = arrow == std::string_view::npos ? "" : trimmed(line.substr(0, arrow));
+    const std::string_view category = arrow == std::string_view::npos ? "" : trimmed(line.substr(arrow + kArrow.size()));
+    if (pattern.empty() || category.empty()) {
+      return Error{0, "line " + std::to_string(number) + " is no rule (PATTERN -> CATEGORY): \"" + quotedValue(line) + "\""};
+    }
+    if (rules.rules_.size() == kMostRules) {
+      return Error{0, "more than " + std::to_string(kMostRules) + " rules, the most that one file may hold"};
+    }
+    Rule rule{std::string(pattern), std::string(category)};
+    for (char& c : rule.pattern) c = lower(c);
+    rules.rules_.push_back(std::move(rule));
+  }
+  return rules;
+}
+
+Result<CategoryRules> CategoryRules::read(const std::string& path) {
+  Result<CommandInput> input = CommandInput::open(path);
+  if (!input) return input.error();
+  std::string text;
+  char block[1 << 16];
+  for (;;) {
+    const ssize_t got = ::read(input.value().descriptor(), block, sizeof block);
+    if (got < 0) return Error{0, input.value().name() + " cannot be read: " + quoteAsError(fileCodeOfErrno(errno))};
+    if (got == 0) break;
+    text.append(block, static_cast<size_t>(got));
+    if (text.size() > kMostRulesBytes) return Error{0, input.value().name() + " is longer than 1 MiB"};
+  }
+  Result<CategoryRules> rules = parse(text);
+  if (!rules) return Error{0, input.value().name() + ": " + rules.error().text};
+  return rules;
+}
+
+std::optional<std::string_view> CategoryRules::categoryFor(std::string_view description) const {
+  for (const Rule& rule : rules_)
+    if (globMatches(rule.pattern, description)) return rule.category;
+  return std::nullopt;
+}
+
+}  // namespace tk
