@@ -60,7 +60,7 @@ FUZZ_SECONDS ?= 60
 fuzz:
 	@bash scripts/install-deps --fuzz
 	@CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTALLYKEEPER_SANITIZE=ON -DTALLYKEEPER_TESTS=OFF -DTALLYKEEPER_FUZZ=ON >/dev/null
-	@cmake --build build-fuzz -j $(JOBS) --target fuzz_input_decoder fuzz_picture_reader
+	@cmake --build build-fuzz -j $(JOBS) --target fuzz_input_decoder fuzz_picture_reader fuzz_import_rows fuzz_date_format
 	@bash tests/fuzz/run-fuzzers build-fuzz $(FUZZ_SECONDS)
 
 clean:
