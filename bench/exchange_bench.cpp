@@ -2,8 +2,11 @@
 // expenses, run as the commands run (options, owner identifier, ledger
 // opened and closed): an import of a CSV file into an empty ledger, an
 // export of the ledger so made to a CSV file and to a journal, and an import
-// of 1,000 rows into that full ledger. Each is one
-// timed run in wall time; the peak memory of the process is shown after it.
+// of 1,000 rows into that full ledger; and a bank's file of 1,000,000 rows
+// (semicolons, decimal comma, DD.MM.YYYY, negative debits, categories by
+// rules) into an empty ledger, the same file again (every row already
+// there), and 1,000 new rows of it into the full ledger. Each is one timed
+// run in wall time; the peak memory of the process is shown after it.
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
@@ -15,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "app/commands/command_options.h"
 #include "app/exchange/transfer_commands.h"
 
 namespace tk {
@@ -71,13 +75,56 @@ class BenchFolder {
   std::string path_;
 };
 
-// Runs a command in the bench folder, as if started there.
-int runInFolder(int (*command)(const std::vector<std::string>&), const std::vector<std::string>& arguments) {
+// Runs a command with its words in the bench folder, as if started there.
+int runInFolder(const CommandDeclaration& command, const std::vector<std::string>& arguments) {
   const std::filesystem::path before = std::filesystem::current_path();
   std::filesystem::current_path(BenchFolder::get().path());
-  const int exitCode = command(arguments);
+  const Result<CommandOptions> options = CommandOptions::parse(arguments, command.options);
+  const int exitCode = options ? command.run(options.value()) : 2;
   std::filesystem::current_path(before);
   return exitCode;
+}
+
+// The bank's file: the rows of rows.csv in its dialect, the expenses as
+// negative amounts, one credit in a hundred, the categories left to rules.
+void writeBankFile(const std::string& folder) {
+  std::FILE* in = std::fopen((folder + "/rows.csv").c_str(), "r");
+  std::FILE* out = std::fopen((folder + "/bank.csv").c_str(), "w");
+  std::fputs("Buchungstag;Uhrzeit;Empfaenger;Betrag\n", out);
+  char line[256];
+  std::fgets(line, sizeof line, in);  // the header
+  for (int row = 0; std::fgets(line, sizeof line, in) != nullptr; ++row) {
+    int year, month, day;
+    char time[16], category[32], description[64], amount[32];
+    if (std::sscanf(line, "%d-%d-%d,%15[^,],%31[^,],%63[^,],%31s", &year, &month, &day, time, category, description,
+                    amount) != 7) {
+      continue;
+    }
+    for (char* c = amount; *c; ++c)
+      if (*c == '.') *c = ',';
+    std::fprintf(out, "%02d.%02d.%04d;%s;%s %s;%s%s\n", day, month, year, time, category, description,
+                 row % 100 == 99 ? "" : "-", amount);
+  }
+  std::fclose(in);
+  std::fclose(out);
+  std::FILE* rules = std::fopen((folder + "/rules.txt").c_str(), "w");
+  for (const char* category : kCategories) std::fprintf(rules, "%s * -> %s\n", category, category);
+  std::fclose(rules);
+}
+
+const std::vector<std::string> kBankOptions = {"--delimiter", ";", "--decimal-mark", ",", "--date-format",
+                                               "DD.MM.YYYY", "--debits", "negative", "--rules", "rules.txt",
+                                               "--columns", "date=Buchungstag,time=Uhrzeit,description=Empfaenger,amount=Betrag",
+                                               "--owner-file", "owner"};
+
+std::vector<std::string> withBankOptions(std::string file) {
+  std::vector<std::string> arguments{std::move(file)};
+  arguments.insert(arguments.end(), kBankOptions.begin(), kBankOptions.end());
+  return arguments;
+}
+
+void removeLedger(const std::string& folder) {
+  for (const char* name : {"TALLYS.DAT", "TALLYS.K01", "TALLYS.K02"}) std::filesystem::remove(folder + "/" + name);
 }
 
 double peakMegabytes() {
@@ -90,9 +137,9 @@ void BM_ImportMillionRowsIntoAnEmptyLedger(benchmark::State& state) {
   const std::string& folder = BenchFolder::get().path();
   for (auto _ : state) {
     state.PauseTiming();
-    for (const char* name : {"TALLYS.DAT", "TALLYS.K01", "TALLYS.K02"}) std::filesystem::remove(folder + "/" + name);
+    removeLedger(folder);
     state.ResumeTiming();
-    if (runInFolder(RunImportCommand, {"rows.csv", "--owner-file", "owner"}) != 0) state.SkipWithError("import failed");
+    if (runInFolder(importCommand(), {"rows.csv", "--owner-file", "owner"}) != 0) state.SkipWithError("import failed");
   }
   state.counters["rows"] = kRows;
   state.counters["peak_MB"] = peakMegabytes();
@@ -103,7 +150,7 @@ void BM_ExportMillionRecords(benchmark::State& state) {
   std::vector<std::string> arguments{"--output", journal ? "out.journal" : "out.csv", "--owner-file", "owner"};
   if (journal) arguments.insert(arguments.end(), {"--format", "journal"});
   for (auto _ : state) {
-    if (runInFolder(RunExportCommand, arguments) != 0) state.SkipWithError("export failed (import first)");
+    if (runInFolder(exportCommand(), arguments) != 0) state.SkipWithError("export failed (import first)");
   }
   state.counters["records"] = kRows;
   state.counters["peak_MB"] = peakMegabytes();
@@ -122,7 +169,45 @@ void BM_ImportThousandRowsIntoTheFullLedger(benchmark::State& state) {
     std::fclose(csv);
     ++run;
     state.ResumeTiming();
-    if (runInFolder(RunImportCommand, {"more.csv", "--owner-file", "owner"}) != 0) state.SkipWithError("import failed");
+    if (runInFolder(importCommand(), {"more.csv", "--owner-file", "owner"}) != 0) state.SkipWithError("import failed");
+  }
+  state.counters["rows"] = 1000;
+}
+
+void BM_ImportBankFileIntoAnEmptyLedger(benchmark::State& state) {
+  const std::string& folder = BenchFolder::get().path();
+  writeBankFile(folder);
+  for (auto _ : state) {
+    state.PauseTiming();
+    removeLedger(folder);
+    state.ResumeTiming();
+    if (runInFolder(importCommand(), withBankOptions("bank.csv")) != 0) state.SkipWithError("import failed");
+  }
+  state.counters["rows"] = kRows;
+  state.counters["peak_MB"] = peakMegabytes();
+}
+
+// The same download again: every row is found in the ledger and skipped.
+void BM_ImportTheSameBankFileAgain(benchmark::State& state) {
+  for (auto _ : state) {
+    if (runInFolder(importCommand(), withBankOptions("bank.csv")) != 0) state.SkipWithError("import failed");
+  }
+  state.counters["rows"] = kRows;
+  state.counters["peak_MB"] = peakMegabytes();
+}
+
+void BM_ImportThousandNewBankRowsIntoTheFullLedger(benchmark::State& state) {
+  const std::string& folder = BenchFolder::get().path();
+  int run = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::FILE* csv = std::fopen((folder + "/new.csv").c_str(), "w");
+    std::fputs("Buchungstag;Uhrzeit;Empfaenger;Betrag\n", csv);
+    for (int i = 0; i < 1000; ++i) std::fprintf(csv, "%02d.06.1999;12:00;Food New %d-%d;-9,99\n", 1 + i % 30, run, i);
+    std::fclose(csv);
+    ++run;
+    state.ResumeTiming();
+    if (runInFolder(importCommand(), withBankOptions("new.csv")) != 0) state.SkipWithError("import failed");
   }
   state.counters["rows"] = 1000;
 }
@@ -131,6 +216,9 @@ BENCHMARK(BM_ImportMillionRowsIntoAnEmptyLedger)->Iterations(1)->UseRealTime()->
 BENCHMARK(BM_ExportMillionRecords)->Arg(0)->Arg(1)->ArgName("journal")->Iterations(1)->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ImportThousandRowsIntoTheFullLedger)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImportBankFileIntoAnEmptyLedger)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImportTheSameBankFileAgain)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImportThousandNewBankRowsIntoTheFullLedger)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace tk
