@@ -19,7 +19,9 @@ _tallykeeper_options() {
     report) echo "--from --to --category --description --output $_tallykeeper_common_options" ;;
     export) echo "--format --from --to --output $_tallykeeper_common_options" ;;
     add) echo "--date --time $_tallykeeper_common_options" ;;
-    import|help) echo "$_tallykeeper_common_options" ;;
+    import) echo "--profile --delimiter --decimal-mark --date-format --columns --no-header --skip --skip-footer
+      --encoding --debits --rules --category --fit --dry-run $_tallykeeper_common_options" ;;
+    help) echo "$_tallykeeper_common_options" ;;
     *) echo "$_tallykeeper_common_options --version" ;;
   esac
 }
@@ -28,6 +30,8 @@ _tallykeeper_options() {
 _tallykeeper_takes_value() {
   case $1 in
     --dir|--owner-file|--output|--format|--from|--to|--category|--description|--date|--time) return 0 ;;
+    --profile|--delimiter|--decimal-mark|--date-format|--columns|--skip|--skip-footer|--encoding|--debits|--rules)
+      return 0 ;;
   esac
   return 1
 }
@@ -60,6 +64,20 @@ _tallykeeper() {
       --dir) _tallykeeper_reply_names -d "$cur" ;;
       --owner-file|--output) _tallykeeper_reply_names -f "$cur" ;;
       --format) COMPREPLY=($(compgen -W "csv journal" -- "$cur")) ;;
+      --rules) _tallykeeper_reply_names -f "$cur" ;;
+      --profile)
+        local profiles=${XDG_CONFIG_HOME:-$HOME/.config}/tallykeeper/profiles
+        if [[ $cur == */* ]]; then
+          _tallykeeper_reply_names -f "$cur"
+        elif [ -d "$profiles" ]; then
+          COMPREPLY=($(cd "$profiles" && compgen -f -- "$cur"))
+        fi
+        ;;
+      --delimiter) COMPREPLY=($(compgen -W "tab , ; |" -- "$cur")) ;;
+      --decimal-mark) COMPREPLY=($(compgen -W ". ," -- "$cur")) ;;
+      --encoding) COMPREPLY=($(compgen -W "utf-8 windows-1252 iso-8859-1" -- "$cur")) ;;
+      --debits) COMPREPLY=($(compgen -W "negative positive" -- "$cur")) ;;
+      --date-format) COMPREPLY=($(compgen -W "YYYY-MM-DD DD.MM.YYYY MM/DD/YYYY DD/MM/YYYY D/M/YY" -- "$cur")) ;;
     esac
     return 0
   fi

@@ -30,6 +30,10 @@ tallykeeper export --output |accounts archive bank 2026.csv owner
 tallykeeper export --output = b|bank 2026.csv
 tallykeeper import |accounts archive bank 2026.csv owner
 tallykeeper import bank\ 2026.csv |
+tallykeeper import bank\ 2026.csv --deb|--debits
+tallykeeper import owner --debits |negative positive
+tallykeeper import owner --encoding w|windows-1252
+tallykeeper import owner --rules a|accounts archive
 tallykeeper add --|--date --dir --help --owner-file --time
 tallykeeper add --date |
 tallykeeper --dir a|accounts archive
