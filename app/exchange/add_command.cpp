@@ -9,8 +9,10 @@
 #include "app/commands/command_line.h"
 #include "app/commands/command_messages.h"
 #include "app/commands/command_options.h"
+#include "app/exchange/bank_values.h"
 #include "app/exchange/exchange_values.h"
 #include "app/exchange/expense_row.h"
+#include "app/exchange/import_row.h"
 #include "app/exchange/transfer_commands.h"
 #include "platform/values/clock.h"
 #include "platform/values/quoted_text.h"
@@ -20,11 +22,18 @@ namespace {
 
 constexpr std::string_view kCommand = "add";
 
-// HH:MM, HH:MM:SS or HH:MM:SS.cc as the time form of an exchanged file.
-std::optional<std::string> exchangedTime(const std::string& typed) {
-  const std::string time = typed.size() == 5 || typed.size() == 4 ? typed + ":00" : typed;
-  if (!readClockTime(time)) return std::nullopt;
-  return time;
+// The expense of the words, read as a row of the program's own CSV form is
+// (import_row.h), with the entry form's checks.
+Result<ExpenseRecord> typedExpense(const std::vector<std::string>& fields) {
+  ImportDialect dialect;
+  dialect.header = false;
+  dialect.typedRow = true;
+  Result<RowReader> reader = RowReader::of(dialect, nullptr, SystemClock().currentYear());
+  FitCounts unused;
+  Result<ImportRow> row = reader.value().read(fields, unused);
+  if (!row) return row.error();
+  if (row.value().kind != ImportRow::Kind::Expense) return Error{0, "amount \"" + quotedValue(fields[4]) + "\" is not above 0"};
+  return row.value().record;
 }
 
 int RunAddCommand(const CommandOptions& options) {
@@ -38,12 +47,13 @@ int RunAddCommand(const CommandOptions& options) {
   }
   std::string time = clockTimeText(clock.now());
   if (const std::optional<std::string> given = options.value("--time")) {
-    const std::optional<std::string> exchanged = exchangedTime(*given);
-    if (!exchanged) return usageError(kCommand, "--time: not a time of day (HH:MM[:SS[.cc]]): " + quotedValue(*given));
-    time = *exchanged;
+    if (!readTimeOfDay(*given)) {
+      return usageError(kCommand, "--time: not a time of day (HH:MM[:SS[.cc]]): " + quotedValue(*given));
+    }
+    time = *given;
   }
   const std::vector<std::string>& words = options.positional();
-  const Result<ExpenseRecord> record = expenseFromRow({date, time, words[0], words[1], words[2]});
+  const Result<ExpenseRecord> record = typedExpense({date, time, words[0], words[1], words[2]});
   if (!record) return refuse("add: nothing added: " + record.error().text);
 
   CommandLedger ledger(options.ledgerFolder());

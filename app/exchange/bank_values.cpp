@@ -108,10 +108,12 @@ Result<DateFormat> DateFormat::of(std::string_view format) {
       problem = token("month", Part::Month, month), at += 2;
     } else if (rest.starts_with("M")) {
       problem = token("month", Part::Month, month), at += 1;
+      if (!problem) date.pieces_.back().oneLetter = true;
     } else if (rest.starts_with("DD")) {
       problem = token("day", Part::Day, day), at += 2;
     } else if (rest.starts_with("D")) {
       problem = token("day", Part::Day, day), at += 1;
+      if (!problem) date.pieces_.back().oneLetter = true;
     } else if (std::isalnum(static_cast<unsigned char>(rest[0]))) {
       return Error{0, "the date format \"" + std::string(format) +
                           "\" holds a letter or digit that is no token (YYYY, YY, MMM, MM, M, DD, D)"};
@@ -125,14 +127,18 @@ Result<DateFormat> DateFormat::of(std::string_view format) {
   if (!year || !month || !day) {
     return Error{0, "the date format \"" + std::string(format) + "\" needs a year, a month and a day"};
   }
-  for (size_t i = 1; i < date.pieces_.size(); ++i) {
-    const bool bothNumbers = date.pieces_[i - 1].part != Part::Separator && date.pieces_[i].part != Part::Separator &&
-                             date.pieces_[i - 1].part != Part::MonthName && date.pieces_[i].part != Part::MonthName;
-    const bool variable = date.pieces_[i - 1].part == Part::Month || date.pieces_[i - 1].part == Part::Day;
-    if (bothNumbers && variable) {
+  // A month or day right before another number: MM and DD take exactly
+  // two digits there; M and D could not be told from the number after them.
+  for (size_t i = 0; i + 1 < date.pieces_.size(); ++i) {
+    Piece& piece = date.pieces_[i];
+    const Part next = date.pieces_[i + 1].part;
+    const bool numberFollows = next != Part::Separator && next != Part::MonthName;
+    if ((piece.part != Part::Month && piece.part != Part::Day) || !numberFollows) continue;
+    if (piece.oneLetter) {
       return Error{0, "the date format \"" + std::string(format) +
-                          "\" needs a separator after a month or day of one or two digits"};
+                          "\" needs a separator after M or D, or MM and DD (two digits)"};
     }
+    piece.leastDigits = 2;
   }
   return date;
 }
@@ -153,10 +159,10 @@ std::optional<int32_t> DateFormat::read(std::string_view text, int currentYear, 
         year = static_cast<int>(fullYear(year, currentYear));
         break;
       case Part::Month:
-        if (!readDigits(text, at, 1, 2, month)) return std::nullopt;
+        if (!readDigits(text, at, piece.leastDigits, 2, month)) return std::nullopt;
         break;
       case Part::Day:
-        if (!readDigits(text, at, 1, 2, day)) return std::nullopt;
+        if (!readDigits(text, at, piece.leastDigits, 2, day)) return std::nullopt;
         break;
       case Part::MonthName: {
         if (at + 3 > text.size()) return std::nullopt;

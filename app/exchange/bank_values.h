@@ -19,7 +19,8 @@ namespace tk {
 // window around the current year), MM or M (a month), DD or D (a day), MMM
 // (Jan to Dec, letter case aside), and separators that stand for
 // themselves: "YYYY-MM-DD", "DD.MM.YYYY", "MM/DD/YYYY", "D/M/YY",
-// "DD MMM YYYY". A month or day token takes one or two digits either way.
+// "DD MMM YYYY", "YYYYMMDD". A month or day token takes one or two digits
+// either way, except MM and DD right before another number, which take two.
 class DateFormat {
  public:
   // The format, or the reason it is not one (no year, month or day, a
@@ -40,6 +41,8 @@ class DateFormat {
   struct Piece {
     Part part;
     std::string separator;
+    size_t leastDigits = 1;  // of a month or day
+    bool oneLetter = false;  // a month or day written M or D
   };
   std::vector<Piece> pieces_;
   std::string text_;

@@ -52,6 +52,9 @@ struct ImportDialect {
   std::optional<CategoryRules> rules;
   std::optional<std::string> category;  // for rows that get none otherwise (UTF-8)
   bool fit = false;                     // cut long texts, "?" for characters the ledger cannot hold
+  // One row typed on the command line (add) rather than a file: its
+  // reasons name no option of a file's shape.
+  bool typedRow = false;
 };
 
 // The most lines --skip and --skip-footer may pass over.

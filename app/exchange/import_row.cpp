@@ -176,7 +176,8 @@ Result<ImportRow> RowReader::read(const std::vector<std::string>& fields, FitCou
       return row;
     }
     if (!pair && !dialect.debitsNegative && *amount < 0) {
-      reasons.add("amount " + quoted(text(amountField)) + " is not above 0 (for negative debits, give --debits negative)");
+      reasons.add("amount " + quoted(text(amountField)) + " is not above 0" +
+                  (dialect.typedRow ? "" : " (for negative debits, give --debits negative)"));
     } else if ((*amount < 0 ? -*amount : *amount) > PackedAmount::kMaxCents) {
       reasons.add(std::string(importFieldName(amountField)) + " " + quoted(text(amountField)) +
                   " is above the largest amount, 9999999.99");
@@ -212,7 +213,9 @@ Result<ImportRow> RowReader::read(const std::vector<std::string>& fields, FitCou
   std::string_view category = text(ImportField::Category);
   if (category.empty() && dialect.rules) category = dialect.rules->categoryFor(description).value_or("");
   if (category.empty() && dialect.category) category = *dialect.category;
-  if (category.empty()) {
+  if (category.empty() && dialect.typedRow) {
+    reasons.add("category is blank");
+  } else if (category.empty()) {
     reasons.add("category is missing: give it by a rule of --rules, or to every such row with --category");
   } else {
     takeText("category", category, row.record.Catagory, dialect.fit, fit, reasons);

@@ -42,8 +42,8 @@ TEST_F(AddCommand, ChecksTheWordsAsTheEntryFormDoes) {
       {"--date 2026-03-01 --time 12:30 Food Milk 10000000.00", 1,
        "tallykeeper: add: nothing added: amount \"10000000.00\" is above the largest amount, 9999999.99"},
       {"--date 2026-03-01 --time 12:30 Food Milk 12,50", 1,
-       "tallykeeper: add: nothing added: amount \"12,50\" is not a plain decimal with a dot and at most two places "
-       "(no currency sign, no thousands separator)"},
+       "tallykeeper: add: nothing added: amount \"12,50\" is not an amount (digits with \".\" and at most two "
+       "places)"},
       {"--date 2026-02-30 Food Milk 1.20", 2, "tallykeeper: add: --date: not a date: 2026-02-30"},
       {"--time 24:00 Food Milk 1.20", 2, "tallykeeper: add: --time: not a time of day (HH:MM[:SS[.cc]]): 24:00"},
       {"--time 12 Food Milk 1.20", 2, "tallykeeper: add: --time: not a time of day (HH:MM[:SS[.cc]]): 12"},
