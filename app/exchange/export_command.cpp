@@ -30,19 +30,32 @@ FileCode reopenForSteadyReading(ExpenseFile& file) {
   return steady == FileCode::SharingViolation ? file.open(kAccessReader) : steady;
 }
 
-Result<ExportFormat> formatOf(const CommandOptions& options) {
+// --format and --currency; the reason of a usage error when they are wrong
+// or --currency comes without a journal.
+Result<ExportLayout> layoutOf(const CommandOptions& options) {
+  ExportLayout layout;
   const std::string name = options.value("--format").value_or("csv");
-  if (name == "csv") return ExportFormat::Csv;
-  if (name == "journal") return ExportFormat::Journal;
-  return Error{0, "--format is csv or journal, not " + quotedValue(name)};
+  if (name == "journal") {
+    layout.format = ExportFormat::Journal;
+  } else if (name != "csv") {
+    return Error{0, "--format is csv or journal, not " + quotedValue(name)};
+  }
+  if (const std::optional<std::string> currency = options.value("--currency")) {
+    if (layout.format != ExportFormat::Journal) return Error{0, "--currency goes with --format journal"};
+    if (const std::string problem = journalCurrencyProblem(*currency); !problem.empty()) {
+      return Error{0, "--currency " + problem};
+    }
+    layout.currency = *currency;
+  }
+  return layout;
 }
 
 int RunExportCommand(const CommandOptions& options) {
   if (!options.positional().empty()) {
     return usageError(kCommand, "unexpected argument: " + escapedText(options.positional()[0]));
   }
-  const Result<ExportFormat> format = formatOf(options);
-  if (!format) return usageError(kCommand, format.error().text);
+  const Result<ExportLayout> layout = layoutOf(options);
+  if (!layout) return usageError(kCommand, layout.error().text);
   const Result<std::optional<DayRange>> range = dayRangeOf(options, SystemClock().currentYear());
   if (!range) return usageError(kCommand, range.error().text);
 
@@ -59,11 +72,12 @@ int RunExportCommand(const CommandOptions& options) {
   if (!opened) return refuse(opened.error().text);
   CommandOutput& output = opened.value();
   bool writeFailed = false;
-  const Result<ExportTally> tally = exportLedger(ledger.file, format.value(), range.value(), [&](std::string_view piece) {
-    Status written = output.sink().write(piece);
-    writeFailed = !written;
-    return written;
-  });
+  const Result<ExportTally> tally =
+      exportLedger(ledger.file, layout.value(), range.value(), [&](std::string_view piece) {
+        Status written = output.sink().write(piece);
+        writeFailed = !written;
+        return written;
+      });
   const Status finished = tally ? output.sink().finish() : Status(tally.error());
   if (!finished) {
     // No half of a ledger is left to be taken for a whole; only a file this
@@ -84,13 +98,15 @@ int RunExportCommand(const CommandOptions& options) {
 
 const CommandDeclaration& exportCommand() {
   static const CommandDeclaration command{
-      kCommand, "[--format csv|journal] [--from DATE --to DATE]\n[--output FILE]",
+      kCommand, "[--format csv|journal [--currency SYMBOL]]\n[--from DATE --to DATE] [--output FILE]",
       "write the expenses as CSV or as a plain-text accounting journal",
       "Writes every record (or those of --from/--to) in date and time order, as CSV\n"
       "(the default) or as a plain-text accounting journal, to standard output or\n"
-      "to FILE. DATE is YYYY-MM-DD, MM/DD/YYYY or MM/DD/YY.",
+      "to FILE. DATE is YYYY-MM-DD, MM/DD/YYYY or MM/DD/YY. The journal declares its\n"
+      "commodity, tag and accounts first, as strict accounting tools want them.",
       {
           {"--format", "csv|journal", "the form of the text (default csv)"},
+          {"--currency", "SYMBOL", "the journal's commodity, as EUR or \u20AC (default $)"},
           {"--from", "DATE", "the first day (with --to; both days included)"},
           {"--to", "DATE", "the last day"},
           {"--output", "FILE", "write to FILE (- or none: standard output)"},

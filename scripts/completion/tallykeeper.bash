@@ -17,7 +17,7 @@ _tallykeeper_common_options="--dir --owner-file --help -h"
 _tallykeeper_options() {
   case $1 in
     report) echo "--from --to --category --description --output $_tallykeeper_common_options" ;;
-    export) echo "--format --from --to --output $_tallykeeper_common_options" ;;
+    export) echo "--format --currency --from --to --output $_tallykeeper_common_options" ;;
     add) echo "--date --time $_tallykeeper_common_options" ;;
     import) echo "--profile --delimiter --decimal-mark --date-format --columns --no-header --skip --skip-footer
       --encoding --debits --rules --category --fit --dry-run $_tallykeeper_common_options" ;;
@@ -29,7 +29,7 @@ _tallykeeper_options() {
 # Whether an option takes a value (the next word, or after "=").
 _tallykeeper_takes_value() {
   case $1 in
-    --dir|--owner-file|--output|--format|--from|--to|--category|--description|--date|--time) return 0 ;;
+    --dir|--owner-file|--output|--format|--currency|--from|--to|--category|--description|--date|--time) return 0 ;;
     --profile|--delimiter|--decimal-mark|--date-format|--columns|--skip|--skip-footer|--encoding|--debits|--rules)
       return 0 ;;
   esac

@@ -24,6 +24,9 @@ tallykeeper report summary-by-category |
 tallykeeper report summary-by-category --o|--output --owner-file
 tallykeeper report detail-by-category --category |
 tallykeeper export --f|--format --from
+tallykeeper export --c|--currency
+tallykeeper export --format journal --currency |
+tallykeeper export --currency EUR --o|--output --owner-file
 tallykeeper export --format |csv journal
 tallykeeper export --format = j|journal
 tallykeeper export --output |accounts archive bank 2026.csv owner

@@ -1,11 +1,15 @@
 // `tallykeeper export`, run as the built program: the CSV of a small
 // ledger exactly, the round trip through import into an empty folder, the
-// characters of control bytes written but not taken back, the
-// journal exactly (and, where a plain-text accounting tool is installed,
-// read by it to the same total), a range of days, reading while the
-// program holds the ledger, and the refusals.
+// characters of control bytes written but not taken back, the journal
+// exactly, the journal read by the plain-text accounting tools (their
+// strict checks, the totals, and the awkward descriptions given back by
+// their print), a range of days, reading while the program holds the
+// ledger, and the refusals. scripts/install-deps installs both tools; a
+// test of a tool that is missing is skipped, saying so.
 #include <gtest/gtest.h>
 
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -105,6 +109,14 @@ TEST_F(ExportCommand, WritesTheCharactersOfControlBytesThatImportRefuses) {
 }
 
 const char* const kJournal =
+    "commodity $\n"
+    "    format $1,000.00\n"
+    "tag time\n"
+    "account Assets:Cash\n"
+    "account Expenses:Books\n"
+    "account Expenses:Groceries\n"
+    "account Expenses:Out-T x\n"
+    "\n"
     "2026-12-22 Weekly shop\n"
     "    ; time: 07:49:45\n"
     "    Expenses:Groceries    $87.45\n"
@@ -120,7 +132,7 @@ const char* const kJournal =
     "    Expenses:Books    $1,234.50\n"
     "    Assets:Cash\n";
 
-TEST_F(ExportCommand, WritesTheJournalThatAccountingToolsRead) {
+TEST_F(ExportCommand, WritesTheJournalWithItsDeclarationsFirst) {
   ledgerOf({
       expense(dayOf(2026, 12, 22), timeOf(7, 49, 45), "Groceries", "Weekly shop", 8745),
       expense(dayOf(2026, 12, 22), timeOf(18, 5, 10, 50), "Out:T  x", "Caf\x82 \"Le Mans\"", 1200),
@@ -128,18 +140,144 @@ TEST_F(ExportCommand, WritesTheJournalThatAccountingToolsRead) {
   });
   const CommandRun run = runProgram(app.folder.path(), "export --format journal --output ledger.journal");
   ASSERT_EQ(run.exitCode, 0) << run;
+  EXPECT_EQ(run.error, "");
   EXPECT_EQ(readFile(app.folder.file("ledger.journal")), kJournal);
 
-  if (std::system("command -v ledger >/dev/null 2>&1") != 0) GTEST_SKIP() << "no plain-text accounting tool here";
-  const std::string total = app.folder.file("total"), problems = app.folder.file("problems");
-  const std::string query = "ledger -f '" + app.folder.file("ledger.journal") +
-                            "' balance --depth 1 --no-total --format '%(display_total)\\n' ";
-  ASSERT_EQ(std::system((query + "^Expenses >'" + total + "' 2>'" + problems + "'").c_str()), 0);
-  EXPECT_EQ(readFile(total), "$1,333.95\n");
-  EXPECT_EQ(readFile(problems), "");
-  ASSERT_EQ(std::system((query + "^Assets >'" + total + "' 2>'" + problems + "'").c_str()), 0);
-  EXPECT_EQ(readFile(total), "$-1,333.95\n");
+  // A range declares the accounts of its own records only.
+  const CommandRun range =
+      runProgram(app.folder.path(), "export --format journal --currency EUR --from 2026-12-23 --to 2026-12-23");
+  ASSERT_EQ(range.exitCode, 0) << range;
+  EXPECT_EQ(range.out,
+            "commodity EUR\n"
+            "    format EUR 1,000.00\n"
+            "tag time\n"
+            "account Assets:Cash\n"
+            "account Expenses:Books\n"
+            "\n"
+            "2026-12-23 Atlas\n"
+            "    ; time: 09:00:00\n"
+            "    Expenses:Books    EUR 1,234.50\n"
+            "    Assets:Cash\n");
 }
+
+// A plain-text accounting tool as the tests drive it: each command is the
+// words after "TOOL -f FILE".
+struct AccountingTool {
+  const char* name;
+  const char* strictCheck;    // complains of anything undeclared
+  const char* descriptions;   // the description of every transaction, a line each
+  const char* expensesTotal;  // the total of the expense accounts, one line
+};
+
+std::ostream& operator<<(std::ostream& stream, const AccountingTool& tool) { return stream << tool.name; }
+
+const AccountingTool kTools[] = {
+    {"hledger", "check --strict", "descriptions", "balance ^Expenses --depth 1 -N --format '%(total)'"},
+    {"ledger", "--strict --pedantic balance", "register ^Expenses --format '%(payee)\\n'",
+     "balance ^Expenses --depth 1 --no-total --format '%(display_total)\\n'"},
+};
+
+// Descriptions that a tool would read as a cleared or pending mark, a
+// transaction code or the start of a comment if they were written as they
+// are (code page 437 bytes: 0x82 e acute, 0xFF the no-break space, 0x09
+// the circle on the tab's byte), and what the tools give back: the same
+// text, blanks at either end aside, with U+037E for each ";".
+const struct {
+  const char* description;
+  const char* readBack;
+} kAwkwardPayees[] = {
+    {"(Cash) Market", "(Cash) Market"},
+    {"(no closing bracket", "(no closing bracket"},
+    {"* Starred shop", "* Starred shop"},
+    {"*Star", "*Star"},
+    {"! Urgent repair", "! Urgent repair"},
+    {"( ) Blank code", "( ) Blank code"},
+    {"Lunch; with Sam", "Lunch\u037E with Sam"},
+    {"Lunch  ; two blanks", "Lunch  \u037E two blanks"},
+    {"; Only a comment", "\u037E Only a comment"},
+    {"Tab\x09then ;", "Tab\u25CBthen \u037E"},
+    {"Two  blanks  inside", "Two  blanks  inside"},
+    {"| Pipe first", "| Pipe first"},
+    {"Payee | note", "Payee | note"},
+    {"=2026-12-24 Equals first", "=2026-12-24 Equals first"},
+    {"2026-12-24 Date first", "2026-12-24 Date first"},
+    {"\xFF No-break edges \xFF", "No-break edges"},
+    {"  Blank edges  ", "Blank edges"},
+    {"Caf\x82 \"Le Mans\" @ 50% #1", "Caf\u00E9 \"Le Mans\" @ 50% #1"},
+};
+
+class JournalReaders : public ExportCommand, public ::testing::WithParamInterface<AccountingTool> {
+ protected:
+  void SetUp() override {
+    ExportCommand::SetUp();
+    if (IsSkipped()) return;
+    if (std::system(("command -v " + std::string(GetParam().name) + " >/dev/null 2>&1").c_str()) != 0) {
+      GTEST_SKIP() << GetParam().name << " is not installed here (scripts/install-deps installs it)";
+    }
+  }
+  // The journal is UTF-8, which one tool reads only under a UTF-8 locale.
+  CommandRun tool(const std::string& file, const std::string& words) {
+    return runShell(app.folder.path(),
+                    "LC_ALL=C.UTF-8 " + std::string(GetParam().name) + " -f '" + file + "' " + words);
+  }
+  // The lines of a run that passed without a word on standard error.
+  std::vector<std::string> linesOf(const CommandRun& run) {
+    EXPECT_EQ(run.exitCode, 0) << run;
+    EXPECT_EQ(run.error, "") << run;
+    std::vector<std::string> lines;
+    std::istringstream text(run.out);
+    for (std::string line; std::getline(text, line);) lines.push_back(line);
+    return lines;
+  }
+};
+
+// Every awkward payee under a category of its own kind, a record without a
+// time and one without a valid date (kept as comments) beside them.
+TEST_P(JournalReaders, PassTheStrictChecksAndGiveBackEveryDescription) {
+  const char* const categories[] = {"Out:T  x", "\xFF" "Caf\x82", "a \xFF b", "a;b (c)", "",
+                                    "  Books",  "*",                "Home"};
+  std::vector<ExpenseRecord> records;
+  std::set<std::string> readBack;
+  int64_t cents = 100;
+  for (const auto& payee : kAwkwardPayees) {
+    records.push_back(expense(dayOf(2026, 12, 1 + static_cast<int>(records.size())), timeOf(12, 0, 0),
+                              categories[records.size() % std::size(categories)], payee.description, cents));
+    readBack.insert(payee.readBack);
+    cents += 123457;
+  }
+  records.push_back(expense(dayOf(2026, 12, 30), kNoTime, "Home", "No time", 100));
+  records.push_back(expense(-1, timeOf(9, 0, 0), "Lost", "No date", 999));
+  readBack.insert("No time");
+  ledgerOf(records);
+
+  const struct {
+    const char* option;
+    const char* total;
+  } currencies[] = {
+      {"", "$188,908.21"}, {"--currency EUR", "EUR 188,908.21"}, {"--currency \u20AC", "\u20AC188,908.21"}};
+  for (const auto& currency : currencies) {
+    SCOPED_TRACE(currency.option);
+    const std::string arguments = "export --format journal --output ledger.journal " + std::string(currency.option);
+    const CommandRun run = runProgram(app.folder.path(), arguments);
+    ASSERT_EQ(run.exitCode, 0) << run;
+    EXPECT_EQ(run.error,
+              "tallykeeper: export: 1 records without a valid date are written as comments of the journal\n");
+    linesOf(tool("ledger.journal", GetParam().strictCheck));
+    EXPECT_EQ(linesOf(tool("ledger.journal", GetParam().expensesTotal)), std::vector<std::string>{currency.total});
+  }
+
+  // The tools' print writes the journal again in its own layout; what it
+  // wrote, read again, holds the same descriptions.
+  writeFile(app.folder.file("printed.journal"), tool("ledger.journal", "print").out);
+  const std::vector<std::string> printed = linesOf(tool("printed.journal", GetParam().descriptions));
+  EXPECT_EQ(std::set<std::string>(printed.begin(), printed.end()), readBack);
+  EXPECT_EQ(printed.size(), readBack.size());  // the descriptions are distinct
+}
+
+INSTANTIATE_TEST_SUITE_P(Tools, JournalReaders, ::testing::ValuesIn(kTools),
+                         [](const ::testing::TestParamInfo<AccountingTool>& info) {
+                           return std::string(info.param.name);
+                         });
 
 TEST_F(ExportCommand, WritesTheRecordsOfARangeOfDays) {
   ledgerOf({
@@ -174,6 +312,11 @@ TEST_F(ExportCommand, RefusesWrongWordsAnotherOwnerAndWritingOverTheLedger) {
   } cases[] = {
       {"export extra", 2, "tallykeeper: export: unexpected argument: extra"},
       {"export --format xml", 2, "tallykeeper: export: --format is csv or journal, not xml"},
+      {"export --currency EUR", 2, "tallykeeper: export: --currency goes with --format journal"},
+      {"export --format journal --currency 'U S'", 2,
+       "tallykeeper: export: --currency is 1 to 8 letters, \"$\" or signs outside ASCII (EUR, \u20AC, R$), not U S"},
+      {"export --format journal --currency s", 2,
+       "tallykeeper: export: --currency cannot be s: h, m and s are units of time to accounting tools"},
       {"export --colour", 2, "tallykeeper: export: unknown option: --colour"},
       {"export --from 2026-01-01", 2, "tallykeeper: export: --from and --to go together"},
       {"export --from 2026-02-30 --to 2026-03-01", 2, "tallykeeper: export: --from: not a date: 2026-02-30"},
