@@ -3,18 +3,15 @@
 
 #include <unistd.h>
 
-#include <cctype>
-
 #include "app/commands/command_input.h"
 #include "platform/values/file_code.h"
+#include "platform/values/glob.h"
 #include "platform/values/quoted_text.h"
 
 namespace tk {
 namespace {
 
 constexpr std::string_view kArrow = "->";
-
-char lower(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
 
 std::string_view trimmed(std::string_view text) {
   while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
@@ -23,26 +20,6 @@ std::string_view trimmed(std::string_view text) {
 }
 
 }  // namespace
-
-bool globMatches(std::string_view pattern, std::string_view text) {
-  // The classic two-pointer match with one backtrack point per "*".
-  size_t p = 0, t = 0, star = std::string_view::npos, resume = 0;
-  while (t < text.size()) {
-    if (p < pattern.size() && (pattern[p] == '?' || pattern[p] == lower(text[t]))) {
-      ++p, ++t;
-    } else if (p < pattern.size() && pattern[p] == '*') {
-      star = p++;
-      resume = t;
-    } else if (star != std::string_view::npos) {
-      p = star + 1;
-      t = ++resume;
-    } else {
-      return false;
-    }
-  }
-  while (p < pattern.size() && pattern[p] == '*') ++p;
-  return p == pattern.size();
-}
 
 Result<CategoryRules> CategoryRules::parse(std::string_view text) {
   CategoryRules rules;
@@ -65,9 +42,7 @@ Result<CategoryRules> CategoryRules::parse(std::string_view text) {
     if (rules.rules_.size() == kMostRules) {
       return Error{0, "more than " + std::to_string(kMostRules) + " rules, the most that one file may hold"};
     }
-    Rule rule{std::string(pattern), std::string(category)};
-    for (char& c : rule.pattern) c = lower(c);
-    rules.rules_.push_back(std::move(rule));
+    rules.rules_.push_back(Rule{std::string(pattern), std::string(category)});
   }
   return rules;
 }

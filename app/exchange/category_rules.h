@@ -39,14 +39,10 @@ class CategoryRules {
 
  private:
   struct Rule {
-    std::string pattern;  // lower case
+    std::string pattern;  // a glob (platform/values/glob.h)
     std::string category;
   };
   std::vector<Rule> rules_;
 };
-
-// True when the glob `pattern` (lower case) matches all of `text`, letter
-// case aside.
-bool globMatches(std::string_view pattern, std::string_view text);
 
 }  // namespace tk

@@ -13,6 +13,7 @@
 #include <climits>
 
 #include "platform/values/file_code.h"
+#include "platform/values/glob.h"
 
 namespace tk {
 namespace {
@@ -108,32 +109,6 @@ class SystemDirectories final : public Directories {
   }
 };
 
-// Matches one part of a name (before or after its last dot) against the
-// same part of a mask: "*" any run of characters, "?" any one.
-bool partMatches(std::string_view mask, std::string_view name) {
-  size_t m = 0, n = 0;
-  size_t starMask = std::string_view::npos, starName = 0;
-  const auto same = [](char a, char b) {
-    return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
-  };
-  while (n < name.size()) {
-    if (m < mask.size() && (mask[m] == '?' || (mask[m] != '*' && same(mask[m], name[n])))) {
-      ++m;
-      ++n;
-    } else if (m < mask.size() && mask[m] == '*') {
-      starMask = m++;
-      starName = n;
-    } else if (starMask != std::string_view::npos) {
-      m = starMask + 1;
-      n = ++starName;
-    } else {
-      return false;
-    }
-  }
-  while (m < mask.size() && mask[m] == '*') ++m;
-  return m == mask.size();
-}
-
 std::pair<std::string_view, std::string_view> splitAtLastDot(std::string_view text) {
   const size_t dot = text.rfind('.');
   if (dot == std::string_view::npos) return {text, std::string_view()};
@@ -147,7 +122,7 @@ std::unique_ptr<Directories> makeSystemDirectories() { return std::make_unique<S
 bool maskMatches(std::string_view mask, std::string_view name) {
   const auto [maskBase, maskExtension] = splitAtLastDot(mask);
   const auto [nameBase, nameExtension] = splitAtLastDot(name);
-  return partMatches(maskBase, nameBase) && partMatches(maskExtension, nameExtension);
+  return globMatches(maskBase, nameBase) && globMatches(maskExtension, nameExtension);
 }
 
 }  // namespace tk
