@@ -1,4 +1,5 @@
-// The program's entry: reads the command line and the owner identifier,
+// The program's entry: reads the command line and the owner identifier
+// (checked against the ledger in its folder before the screen starts),
 // takes over the terminal, and runs the program from greeting to farewell.
 // Every start, subcommands included, first puts /dev/null on the standard
 // descriptors that are closed (so that no file of the ledger becomes one)
@@ -17,6 +18,7 @@
 #include "app/commands/command_messages.h"
 #include "app/commands/standard_streams.h"
 #include "app/ledger_files.h"
+#include "app/open_data_file.h"
 #include "app/exchange/transfer_commands.h"
 #include "app/owner_identifier.h"
 #include "app/process_protection.h"
@@ -43,9 +45,9 @@ namespace {
 
 constexpr int kSetupFailure = 1;
 
-int fail(const std::string& text) {
+int fail(const std::string& text, int exitCode = kSetupFailure) {
   std::fprintf(stderr, "tallykeeper: %s\n", text.c_str());
-  return kSetupFailure;
+  return exitCode;
 }
 
 tk::MenuProcedures menuProcedures() {
@@ -126,8 +128,11 @@ int main(int argc, char** argv) {
     return fail(shown.error().text);
   }
   if (const tk::Status started = tk::initialiseCipherStorage(); !started) return fail(started.error().text);
+  // An identifier that does not open the ledger is refused here, before the
+  // screen starts; the ledger itself is opened at the first action.
   if (const tk::Status owner = tk::obtainOwnerIdentifier(ownerFile, *folder); !owner) {
-    return fail(owner.error().text);
+    return fail(owner.error().text,
+                tk::identifierRefusedByLedger(owner.error()) ? tk::kExitInvalidDeclaration : kSetupFailure);
   }
 
   auto opened = tk::CursesTerminal::open();

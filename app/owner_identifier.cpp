@@ -1,5 +1,6 @@
 // Finds the owner identifier of the run: an owner file, the environment or
-// a question at the terminal, and hands it to the owner secret.
+// a question at the terminal, hands it to the owner secret and checks it
+// against the ledger in the folder.
 #include "app/owner_identifier.h"
 
 #include <fcntl.h>
@@ -15,6 +16,7 @@
 #include <string_view>
 
 #include "app/ledger_files.h"
+#include "platform/storage/owner_check.h"
 #include "platform/storage/owner_secret.h"
 
 namespace tk {
@@ -41,6 +43,27 @@ Status install(const SecretBuffer& identifier, bool overflow) {
   if (holdsControlCharacter(identifier.view())) return Error{0, kOwnerIdentifierControlCharacter};
   if (overflow) return Error{0, kOwnerIdentifierTooLong};
   return installOwnerSecret(identifier.view());
+}
+
+std::string dataFileIn(const std::string& folder) { return folder + "/" + dataFileName(tallysDeclaration().label); }
+
+// True when the installed identifier certainly does not open the folder's
+// ledger; false also when there is none, or when the check cannot tell.
+bool ledgerRefuses(const std::string& folder) {
+  return checkOwnerIdentifier(dataFileIn(folder)) == OwnerCheck::DoesNotOpen;
+}
+
+Error refusedByLedger() {
+  forgetOwnerSecret();
+  return Error{codeNumber(FileCode::InvalidRecordDeclaration), kOwnerDoesNotOpenLedger};
+}
+
+// A value from the owner file or the environment: there is no asking
+// again, so one that does not open the ledger is refused at once.
+Status installChecked(const SecretBuffer& identifier, bool overflow, const std::string& ledgerFolder) {
+  if (Status installed = install(identifier, overflow); !installed) return installed;
+  if (ledgerRefuses(ledgerFolder)) return refusedByLedger();
+  return Status{};
 }
 
 // ---- The environment ------------------------------------------------------------
@@ -77,7 +100,7 @@ Error unreadable(const std::string& path, int error) {
 // The first line of a regular file, read without waiting: a FIFO or a
 // device is refused before a byte is read, and no more than
 // kOwnerFileReadLimit bytes are read in any case.
-Status fromOwnerFile(const std::string& path) {
+Status fromOwnerFile(const std::string& path, const std::string& ledgerFolder) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) return unreadable(path, errno);
   struct stat status {};
@@ -117,7 +140,7 @@ Status fromOwnerFile(const std::string& path) {
   ::close(fd);
   if (!ended) overflow = true;  // a first line of kOwnerFileReadLimit bytes or more
   if (!overflow && line.size() > 0 && line.view().back() == '\r') line.removeLast();
-  return install(line, overflow);  // an empty file gives an empty identifier
+  return installChecked(line, overflow, ledgerFolder);  // an empty file gives an empty identifier
 }
 
 // ---- The question at the terminal ------------------------------------------------
@@ -213,29 +236,50 @@ std::string_view withoutTrailingBlanks(std::string_view text) {
 
 bool holdsNoLedger(const std::string& folder) {
   struct stat status {};
-  const std::string dataFile = folder + "/" + dataFileName(tallysDeclaration().label);
-  return ::stat(dataFile.c_str(), &status) != 0 && errno == ENOENT;
+  return ::stat(dataFileIn(folder).c_str(), &status) != 0 && errno == ENOENT;
 }
 
-Status fromTerminal(int input, int output, const std::string& ledgerFolder) {
+// One answer to the question, refused as every source's value would be.
+Status askOnce(int input, int output, std::string_view prompt, SecretBuffer& answer) {
+  bool overflow = false;
+  if (Status asked = ask(input, output, prompt, answer, overflow); !asked) return asked;
+  if (holdsControlCharacter(answer.view())) return Error{0, kOwnerIdentifierControlCharacter};
+  if (overflow) return Error{0, kOwnerIdentifierTooLong};
+  return Status{};
+}
+
+// A new ledger is enciphered under what is typed now, for good: a typing
+// error would lock the owner out of it, so it is typed twice.
+Status forNewLedger(int input, int output) {
   SecretBuffer first(kLineCapacity);
   SecretBuffer second(kLineCapacity);
   if (!first.ok() || !second.ok()) return Error{0, kNoGuardedMemory};
-  writeAll(output, std::string(kOwnerExplanation) + "\n");
-  bool overflow = false;
-  if (Status asked = ask(input, output, kOwnerPrompt, first, overflow); !asked) return asked;
-  if (holdsControlCharacter(first.view())) return Error{0, kOwnerIdentifierControlCharacter};
-  if (overflow) return Error{0, kOwnerIdentifierTooLong};
-  // A new ledger is enciphered under what is typed now, for good: a typing
-  // error would lock the owner out of it.
-  if (holdsNoLedger(ledgerFolder)) {
-    bool secondOverflow = false;
-    if (Status asked = ask(input, output, kOwnerConfirmPrompt, second, secondOverflow); !asked) return asked;
-    if (secondOverflow || withoutTrailingBlanks(first.view()) != withoutTrailingBlanks(second.view())) {
-      return Error{0, kOwnerIdentifiersDiffer};
-    }
+  if (Status asked = askOnce(input, output, kOwnerPrompt, first); !asked) return asked;
+  bool secondOverflow = false;
+  if (Status asked = ask(input, output, kOwnerConfirmPrompt, second, secondOverflow); !asked) return asked;
+  if (secondOverflow || withoutTrailingBlanks(first.view()) != withoutTrailingBlanks(second.view())) {
+    return Error{0, kOwnerIdentifiersDiffer};
   }
   return install(first, false);
+}
+
+// The ledger is there: asked until an answer does not fail to open it, at
+// most kOwnerQuestions times.
+Status forLedger(int input, int output, const std::string& ledgerFolder) {
+  for (int question = 1;; ++question) {
+    SecretBuffer answer(kLineCapacity);
+    if (!answer.ok()) return Error{0, kNoGuardedMemory};
+    if (Status asked = askOnce(input, output, kOwnerPrompt, answer); !asked) return asked;
+    if (Status installed = install(answer, false); !installed) return installed;
+    if (!ledgerRefuses(ledgerFolder)) return Status{};
+    writeAll(output, std::string(kOwnerNotTheLedgers) + "\n");
+    if (question == kOwnerQuestions) return refusedByLedger();
+  }
+}
+
+Status fromTerminal(int input, int output, const std::string& ledgerFolder) {
+  writeAll(output, std::string(kOwnerExplanation) + "\n");
+  return holdsNoLedger(ledgerFolder) ? forNewLedger(input, output) : forLedger(input, output, ledgerFolder);
 }
 
 }  // namespace
@@ -247,10 +291,10 @@ Status obtainOwnerIdentifier(const std::optional<std::string>& ownerFile, int te
   SecretBuffer fromEnvironment(kLineCapacity);
   bool environmentOverflow = false;
   const bool inEnvironment = takeFromEnvironment(fromEnvironment, environmentOverflow);
-  if (ownerFile) return fromOwnerFile(*ownerFile);
+  if (ownerFile) return fromOwnerFile(*ownerFile, ledgerFolder);
   if (inEnvironment) {
     if (!fromEnvironment.ok()) return Error{0, kNoGuardedMemory};
-    return install(fromEnvironment, environmentOverflow);
+    return installChecked(fromEnvironment, environmentOverflow, ledgerFolder);
   }
   if (::isatty(terminalInput)) return fromTerminal(terminalInput, terminalOutput, ledgerFolder);
   return Error{0, std::string("No owner identifier: set ") + kOwnerEnvironmentVariable +

@@ -7,12 +7,25 @@
 // refused when longer (never cut), empty, or holding a line break or any
 // other control character, whatever its source. It is never shown or
 // written.
+//
+// Where the folder holds a ledger, the identifier is then checked against
+// it before anything else happens, from its data file's page 1 alone
+// (platform/storage/owner_check.h): nothing is opened for sharing and
+// nothing is written, and the key derived for the check is the one the
+// ledger's opening uses later. An identifier that certainly does not open
+// the ledger is refused: at the question it is answered with
+// kOwnerNotTheLedgers and asked for again, three times in all; from the
+// owner file or the environment it is refused at once. When the check
+// cannot tell (a journal beside the data file, a writer holding it, a file
+// too short or unreadable), the identifier is taken and the ledger's
+// opening, with its recovery, decides.
 #pragma once
 
 #include <optional>
 #include <string>
 
 #include "platform/result.h"
+#include "platform/values/file_code.h"
 
 namespace tk {
 
@@ -32,6 +45,15 @@ inline constexpr const char* kOwnerIdentifierControlCharacter =
     "It is refused: give one of printable characters.";
 inline constexpr const char* kOwnerIdentifiersDiffer =
     "The two owner identifiers typed differ. Nothing was created: start again.";
+// The answer to an identifier typed at the question that does not open
+// the ledger, before it is asked for again.
+inline constexpr const char* kOwnerNotTheLedgers = "That is not the owner identifier of the ledger in this folder.";
+// How many times the question is asked when the answers do not open the
+// ledger.
+inline constexpr int kOwnerQuestions = 3;
+// The refusal of an identifier that does not open the ledger, whatever its
+// source; its Error carries code 47 (FileCode::InvalidRecordDeclaration).
+inline constexpr const char* kOwnerDoesNotOpenLedger = "the owner identifier does not open the ledger in this folder";
 
 // Finds the identifier and installs it. The environment variable is wiped
 // where it stands (so that /proc/PID/environ and ps no longer show it) and
@@ -40,12 +62,20 @@ inline constexpr const char* kOwnerIdentifiersDiffer =
 // echo on every way out, a signal such as Ctrl+C included; when the folder
 // holds no ledger yet (no TALLYS.DAT in `ledgerFolder`) it is asked twice and both answers
 // must agree. The error text says what was wrong, for the start-up to show
-// before it ends the program (exit code 1).
+// before it ends the program: with exit code 47 when the identifier does
+// not open the ledger (see identifierRefusedByLedger), 1 otherwise. Nothing
+// stays installed after a refusal.
 Status obtainOwnerIdentifier(const std::optional<std::string>& ownerFile, const std::string& ledgerFolder);
 
 // The same, asking on the given terminal descriptors instead of standard
 // input and standard error, for the ledger in `ledgerFolder`.
 Status obtainOwnerIdentifier(const std::optional<std::string>& ownerFile, int terminalInput, int terminalOutput,
                              const std::string& ledgerFolder);
+
+// True for the refusal of an identifier that does not open the ledger in
+// its folder (exit code 47).
+inline bool identifierRefusedByLedger(const Error& error) {
+  return error.code == codeNumber(FileCode::InvalidRecordDeclaration);
+}
 
 }  // namespace tk

@@ -77,7 +77,8 @@ std::optional<CommandRefusal> openLedgerForCommand(CommandLedger& ledger, Ledger
   if (use == LedgerUse::Read && !ledgerIsIn(ledger.folder())) return refusal(kExitRefused, "No ledger in this folder");
   if (const Status started = initialiseCipherStorage(); !started) return refusal(kExitRefused, started.error().text);
   if (const Status owner = obtainOwnerIdentifier(ownerFile, ledger.folder()); !owner) {
-    return refusal(kExitRefused, owner.error().text);
+    return refusal(identifierRefusedByLedger(owner.error()) ? kExitInvalidDeclaration : kExitRefused,
+                   owner.error().text);
   }
   return use == LedgerUse::Read ? openForReading(ledger.file) : openForWriting(ledger.file);
 }

@@ -46,8 +46,10 @@ bool ledgerIsIn(const std::string& folder);
 
 // Opens `file` for `use`. Exit codes: 1 no owner identifier, no ledger (Read),
 // the ledger held by another program, any other failure; 46 the key files
-// must be rebuilt and cannot be (Read never rebuilds them); 47 the ledger
-// does not match its declaration (most often: another owner identifier).
+// must be rebuilt and cannot be (Read never rebuilds them); 47 the owner
+// identifier does not open the ledger (told before the ledger is opened:
+// "the owner identifier does not open the ledger in this folder"), or the
+// ledger does not match its declaration.
 // With Write and no ledger in the folder, the ledger stays closed.
 std::optional<CommandRefusal> openLedgerForCommand(CommandLedger& ledger, LedgerUse use,
                                                    const std::optional<std::string>& ownerFile);

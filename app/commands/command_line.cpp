@@ -191,8 +191,8 @@ std::string programHelp(CommandList commands) {
          "started in; only the ledger's own files are in the folder of the ledger.\n"
          "\n"
          "Exit codes: 0 done; 1 refused, with the reason on standard error; 2 usage;\n"
-         "46 the key files could not be rebuilt; 47 the ledger does not match (most\n"
-         "often: another owner identifier).\n"
+         "46 the key files could not be rebuilt; 47 the owner identifier does not\n"
+         "open the ledger (or the ledger does not match its declaration).\n"
          "\n"
          "'tallykeeper COMMAND --help' shows the words and options of a command.\n";
   return out;

@@ -74,6 +74,8 @@ bool validAccess(uint8_t access) {
   return sharing >= 1 && sharing <= 4 && (wanted == 0 || wanted == 2);
 }
 
+bool heldForWritingByOthers(int descriptor) { return heldByOthers(descriptor, kWritesByte); }
+
 SharingLock::~SharingLock() { release(); }
 
 FileCode SharingLock::acquire(const std::string& path, uint8_t access, bool create) {

@@ -32,6 +32,11 @@ inline bool accessIsExclusive(uint8_t access) { return access == kAccessExclusiv
 // True when the mode lets other processes write while this one holds it.
 inline bool accessLetsOthersWrite(uint8_t access) { return (access >> 4) == 3 || (access >> 4) == 4; }
 
+// True when another holder of the data file open on `descriptor` (any
+// descriptor of it, read-only will do) holds it in a mode that writes, or
+// when that cannot be told. Takes no lock.
+bool heldForWritingByOthers(int descriptor);
+
 class SharingLock {
  public:
   SharingLock() = default;

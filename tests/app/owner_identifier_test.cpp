@@ -2,7 +2,10 @@
 // line (a regular file, read only so far), the environment (wiped where it
 // stands, also in a running program), or a question at the terminal that
 // shows no echo, asks twice for a new ledger and gives the echo back on
-// every way out; and the refusals that hold for every source.
+// every way out; the refusals that hold for every source; and an identifier
+// that does not open the folder's ledger, asked for again at the question
+// (three times in all) and refused at once from a file or the environment,
+// by the screen program and every command (exit code 47), nothing changed.
 #include "app/owner_identifier.h"
 
 #include <gtest/gtest.h>
@@ -23,14 +26,19 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "app/commands/command_ledger.h"
 #include "app/commands/command_line.h"
+#include "app/ledger_files.h"
+#include "app/open_data_file.h"
 #include "platform/storage/owner_secret.h"
 #include "platform/storage/storage_test_support.h"
+#include "support/program_runs.h"
 
 namespace tk {
 namespace {
@@ -423,6 +431,122 @@ TEST_F(OwnerIdentifier, ARunningProgramKeepsNoIdentifierInItsEnvironment) {
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
   close(master);
+}
+
+
+// A folder with a real ledger in it, made under kLedgersOwner.
+class OwnerAgainstTheLedger : public ::testing::Test {
+ protected:
+  static constexpr const char* kLedgersOwner = "Right1";
+  void SetUp() override {
+    unsetenv(kOwnerEnvironmentVariable);
+    ASSERT_TRUE(installOwnerSecret(kLedgersOwner).ok());
+    ExpenseFile file(ledger_.path());
+    ASSERT_EQ(file.create(), FileCode::None);
+    forgetOwnerSecret();
+    before_ = testing::folderContents(ledger_.path());
+  }
+  void TearDown() override {
+    unsetenv(kOwnerEnvironmentVariable);
+    EXPECT_EQ(testing::folderContents(ledger_.path()), before_) << "the ledger's folder changed";
+  }
+
+  ScratchFolder ledger_;
+  ScratchFolder elsewhere_;  // the owner files
+  std::map<std::string, std::string> before_;
+};
+
+// Each wrong answer is told and asked for again; the third ends the
+// question with the refusal (exit code 47 for the start-up).
+TEST_F(OwnerAgainstTheLedger, TheQuestionAsksAgainForAnIdentifierThatDoesNotOpenTheLedger) {
+  const struct {
+    const char* name;
+    std::vector<std::string> answers;
+    bool taken;
+  } cases[] = {
+      {"right at once", {kLedgersOwner}, true},
+      {"right at the second", {"Wrong1", kLedgersOwner}, true},
+      {"right at the third", {"Wrong1", "right1", kLedgersOwner}, true},
+      {"wrong three times", {"Wrong1", "Wrong2", "Wrong3"}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    forgetOwnerSecret();
+    Pty pty;
+    ASSERT_TRUE(pty.ok());
+    Status status;
+    std::thread asking([&] { status = obtainOwnerIdentifier(std::nullopt, pty.slave, pty.slave, ledger_.path()); });
+    std::string shown;
+    for (const std::string& answer : c.answers) {
+      shown += readTerminal(pty.master, 5000, kOwnerPrompt);
+      pty.type(answer + "\n");
+    }
+    asking.join();
+    shown += readTerminal(pty.master, 200);
+
+    std::string expected = std::string(kOwnerExplanation) + "\r\n";
+    for (size_t i = 0; i < c.answers.size(); ++i) {
+      expected += std::string(kOwnerPrompt) + "\r\n";
+      if (i + 1 < c.answers.size() || !c.taken) expected += std::string(kOwnerNotTheLedgers) + "\r\n";
+    }
+    EXPECT_EQ(shown, expected);
+    if (c.taken) {
+      ASSERT_TRUE(status.ok()) << status.error().text;
+      EXPECT_TRUE(installedIs(kLedgersOwner));
+    } else {
+      ASSERT_FALSE(status.ok());
+      EXPECT_TRUE(identifierRefusedByLedger(status.error()));
+      EXPECT_EQ(status.error().text, kOwnerDoesNotOpenLedger);
+      EXPECT_FALSE(hasOwnerSecret());
+    }
+  }
+}
+
+// From a file or the environment there is nobody to ask again: refused at
+// once, by the opening of a command's ledger too (exit code 47), and by
+// the built program's every command with one line on standard error.
+TEST_F(OwnerAgainstTheLedger, AnIdentifierGivenThatDoesNotOpenTheLedgerIsRefusedAtOnce) {
+  const std::string wrongFile = elsewhere_.file("wrong");
+  const std::string rightFile = elsewhere_.file("right");
+  testing::writeFileBytes(wrongFile, "Wrong1\n");
+  testing::writeFileBytes(rightFile, std::string(kLedgersOwner) + "\n");
+
+  const Status fromFile = obtainOwnerIdentifier(wrongFile, ledger_.path());
+  ASSERT_FALSE(fromFile.ok());
+  EXPECT_TRUE(identifierRefusedByLedger(fromFile.error()));
+  EXPECT_EQ(fromFile.error().text, kOwnerDoesNotOpenLedger);
+  EXPECT_FALSE(hasOwnerSecret());
+  setenv(kOwnerEnvironmentVariable, "Wrong1", 1);
+  const Status fromEnvironment = obtainOwnerIdentifier(std::nullopt, ledger_.path());
+  ASSERT_FALSE(fromEnvironment.ok());
+  EXPECT_TRUE(identifierRefusedByLedger(fromEnvironment.error()));
+  EXPECT_FALSE(hasOwnerSecret());
+  setenv(kOwnerEnvironmentVariable, kLedgersOwner, 1);
+  EXPECT_TRUE(obtainOwnerIdentifier(std::nullopt, ledger_.path()).ok());
+  EXPECT_TRUE(obtainOwnerIdentifier(rightFile, ledger_.path()).ok());
+
+  for (const LedgerUse use : {LedgerUse::Read, LedgerUse::Write}) {
+    CommandLedger ledger(ledger_.path());
+    const std::optional<CommandRefusal> refused = openLedgerForCommand(ledger, use, wrongFile);
+    ASSERT_TRUE(refused.has_value());
+    EXPECT_EQ(refused->exitCode, kExitInvalidDeclaration);
+    EXPECT_EQ(refused->reason, kOwnerDoesNotOpenLedger);
+    EXPECT_FALSE(ledger.file.isOpen());
+  }
+
+  SKIP_WITHOUT_PROGRAM();
+  testing::writeFileBytes(elsewhere_.file("rows.csv"), "Date,Time,Category,Description,Amount\n"
+                                                       "2026-12-22,07:49:45,Groceries,Weekly shop,87.45\n");
+  const std::string commands[] = {"report summary-by-category", "export",
+                                  "import '" + elsewhere_.file("rows.csv") + "'", "add Food Bread 2.50"};
+  for (const std::string& command : commands) {
+    SCOPED_TRACE(command);
+    const test::CommandRun run =
+        test::runShell(ledger_.path(), "\"$TK\" " + command + " --owner-file '" + wrongFile + "' </dev/null");
+    EXPECT_EQ(run.exitCode, 47) << run;
+    EXPECT_EQ(run.error, std::string("tallykeeper: ") + kOwnerDoesNotOpenLedger + "\n");
+    EXPECT_EQ(run.out, "");
+  }
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The real program in a real terminal: the greeting, the main window, the
-# closing window and the farewell; a wrong owner identifier; a SIGTERM.
+# closing window and the farewell; a wrong owner identifier, refused before
+# the screen starts; the declaration message for a ledger replaced by
+# another owner's while the program runs; a SIGTERM.
 source "$(dirname "$0")/lib.sh"
-program=$1
+program=$(realpath "$1")
 
 # Add mode is set up when the form's date and time (row 9) are filled in.
 e2e_wait_for_add_mode() { e2e_wait_for_row 9 '[0-9]/[0-9]{2}/[0-9]{2} +[0-9 ][0-9]:[0-9]{2}:[0-9]{2}'; }
@@ -26,9 +28,21 @@ e2e_expect_exit 0
 [ -f "$E2E_WORK/TALLYS.DAT" ] && [ -f "$E2E_WORK/TALLYS.K01" ] && [ -f "$E2E_WORK/TALLYS.K02" ] ||
   e2e_fail "the three ledger files were not created"
 
-# Another owner identifier: the declaration message, exit code 47.
+# Another owner identifier: refused before the screen starts, exit code 47.
 e2e_start "$program" --owner-file "$E2E_META/wrong"
+e2e_expect_exit 47
+e2e_expect_text "tallykeeper: the owner identifier does not open the ledger in this folder"
+e2e_expect_no_text "Hi there!"
+
+# The ledger replaced by another owner's once the program runs: the
+# declaration message at the first action, exit code 47.
+mkdir "$E2E_META/other"
+(cd "$E2E_META/other" && "$program" add Food Bread 2.50 --owner-file "$E2E_META/wrong" >/dev/null 2>&1) ||
+  e2e_fail "no ledger was made under another identifier"
+e2e_start "$program" --owner-file "$E2E_META/owner"
 e2e_wait_for "Welcome to Tallykeeper!"
+mkdir "$E2E_META/own" && mv "$E2E_WORK"/TALLYS.* "$E2E_META/own"/ && cp "$E2E_META"/other/TALLYS.* "$E2E_WORK"/ ||
+  e2e_fail "the ledger was not replaced"
 e2e_send F10 Enter
 e2e_send F10 Enter
 e2e_wait_for "Error accessing: TALLYS"
@@ -36,6 +50,7 @@ e2e_expect_text "Code: 47 Invalid Record Declaration"
 e2e_expect_text "Press OK to return to DOS"
 e2e_send Enter
 e2e_expect_exit 47
+mv "$E2E_META"/own/TALLYS.* "$E2E_WORK"/   # the owner's ledger back
 
 # SIGTERM while the main window waits: the terminal is restored.
 e2e_start "$program" --owner-file "$E2E_META/owner"

@@ -192,7 +192,8 @@ TEST(ReportCommand, ExitsWithItsCodeAndReason) {
        "tallykeeper: report: sub cannot be written: Error: 5 - Access Denied\n"},
       {"summary-by-category --output TALLYS.DAT", Ledger::WithRecords, 1,
        "tallykeeper: report: TALLYS.DAT is a file of the ledger; choose another --output\n"},
-      {"summary-by-category", Ledger::WithRecords, 47, "tallykeeper: Error accessing: TALLYS Code: 47", "Other99"},
+      {"summary-by-category", Ledger::WithRecords, 47,
+       "tallykeeper: the owner identifier does not open the ledger in this folder\n", "Other99"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.arguments);

@@ -340,6 +340,7 @@ TEST_F(ExportCommand, RefusesWrongWordsAnotherOwnerAndWritingOverTheLedger) {
   writeOwnerFile(app.folder.path(), "Other12");
   const CommandRun other = runProgram(app.folder.path(), "export");
   EXPECT_EQ(other.exitCode, 47) << other;
+  EXPECT_EQ(other.error, "tallykeeper: the owner identifier does not open the ledger in this folder\n");
   EXPECT_EQ(other.out, "");
 
   ScratchFolder empty;

@@ -198,7 +198,7 @@ TEST_F(ImportCommand, AnotherOwnerIdentifierEndsWith47AndChangesNothing) {
   writeOwnerFile(app.folder.path(), "Other12");
   const CommandRun run = import(std::string(kHeader) + "2026-12-22,07:49:45,Groceries,Weekly shop,87.45\n");
   EXPECT_EQ(run.exitCode, 47) << run;
-  EXPECT_NE(run.error.find("Invalid Record Declaration"), std::string::npos) << run;
+  EXPECT_EQ(run.error, "tallykeeper: the owner identifier does not open the ledger in this folder\n") << run;
   EXPECT_EQ(ledgerFiles(app.folder.path()), before);
 }
 
