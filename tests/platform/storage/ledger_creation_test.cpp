@@ -20,6 +20,7 @@
 #include <functional>
 #include <memory>
 #include <sstream>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -98,6 +99,9 @@ struct Start {
   std::vector<int32_t> committed;  // the record counts a ledger found afterwards may have
   bool leavesNoJournal;            // beside the ledger's files, whatever stopped it
 };
+
+// Test names and failures show a start by its name.
+void PrintTo(const Start& start, std::ostream* out) { *out << start.name; }
 
 const Start kStarts[] = {
     {"FirstStart", firstStart, {0, 1}, false},
