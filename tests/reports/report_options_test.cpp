@@ -45,8 +45,10 @@ std::string chooseHelp(int n) {
 std::string date(const std::string& text, const char* end = "Enter") { return "\"" + text + "\" " + end; }
 
 std::string blanks(size_t count) { return std::string(count, ' '); }
+// A text of L characters starts (70 - L + 1) / 2 columns into the message
+// line: an odd blank left over stands before it.
 std::string centred(const std::string& text) {
-  const size_t left = (70 - text.size()) / 2;
+  const size_t left = (70 - text.size() + 1) / 2;
   return blanks(left) + text + blanks(70 - left - text.size());
 }
 std::string message(const Shot& shot) { return shot.text(17, 6, 70); }
@@ -140,6 +142,45 @@ TEST(ReportOptions, OpensItsWindowWithTheOptionFileHoldingTheClearedRecord) {
   EXPECT_EQ(app.terminal.pointer(), (Point{10, 40}));
   EXPECT_EQ(app.beeps(), 0);
   EXPECT_EQ(app.session.options.record, OptionRecord());
+}
+
+// ---- The message line ------------------------------------------------------------------
+
+// Every text the screen puts on its message line, of odd and even lengths,
+// where it starts on row 17 (the line's first column is 6).
+TEST(ReportOptions, CentresEachMessageWithAnOddBlankBeforeIt) {
+  const std::string choice3 = chooseReport(3);
+  const struct {
+    std::string keys;
+    std::string text;
+    int column;
+  } cases[] = {
+      {chooseReport(1), "Detail Report by Single Cat./Single Desc./Date Range/Grand Totals", 9},
+      {chooseReport(2), "Detail Report by Single Cat./All Desc./Date Range/Grand Totals", 10},
+      {chooseReport(3), "Detail Report by All Categories/All Desc./Date Range/Grand Totals", 9},
+      {chooseReport(4), "Detail Report by All Cat./All Desc./Date Range/Day ST/Grand Totals", 8},
+      {chooseReport(5), "Summary Report by Description/Date Range/Grand Totals", 15},
+      {chooseReport(6), "Summary Report by Category/Date Range/Grand Totals", 16},
+      {std::string(kToFromDate) + " " + date("03/15/94"), "Please select a report option", 27},
+      {choice3 + " " + date("03/00/94"), "Please enter a valid date", 29},
+      {choice3 + " " + date("03/15/94") + " " + date("03/01/94"), "To date must be greater than or equal to From date",
+       16},
+      {kStartReport, "Please select a report option first", 24},
+      {choice3 + " " + date("03/01/94", "Tab") + " " + kStartReport, "Please enter a valid To date first", 24},
+      {choice3 + " " + kStartReport, "Please enter a valid From date first", 23},
+      {choice3 + " " + kSelectCategory, "This feature is not used for this option...", 20},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    AppSession app;
+    app.add(expense(kMarch1, kNow, "Food", "Bread", 100));
+    RecordingReports reports;
+    app.send(c.keys);
+    ASSERT_TRUE(runScreen(app, reports).ranOut);
+    const Shot s = app.screen();
+    EXPECT_EQ(s.text(17, c.column - 1, static_cast<int>(c.text.size()) + 2), " " + c.text + " ");
+    EXPECT_EQ(message(s), centred(c.text));
+  }
 }
 
 // ---- Refusals -------------------------------------------------------------------------
