@@ -176,6 +176,7 @@ class FileChooser {
       return;
     }
     session_.reportDestination = currentDir_ + std::string(fileList_.at(static_cast<size_t>(*at)));
+    session_.reportDestinationViewed = true;  // for the viewer only, never for a report
     ViewTextFile(session_);
     windows_.setRows(25);
     windows_.redraw();
