@@ -119,12 +119,13 @@ class FileChooser {
       else if (maskMatches(filledMask_, entry.name))
         files.push_back(entry.name);
     }
-    // Ascending, with the parent first whatever the names after it.
+    // Ascending, letter case aside, with the parent first whatever the
+    // names after it.
     std::sort(directories.begin(), directories.end(), [](const std::string& a, const std::string& b) {
       if ((a == kParentEntry) != (b == kParentEntry)) return a == kParentEntry;
-      return a < b;
+      return nameBefore(a, b);
     });
-    std::sort(files.begin(), files.end());
+    std::sort(files.begin(), files.end(), [](const std::string& a, const std::string& b) { return nameBefore(a, b); });
     addAll(directoryList_, directories);
     if (files.empty()) {
       (void)fileList_.add(kNoMatch);

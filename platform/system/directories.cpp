@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <climits>
@@ -108,14 +109,16 @@ class SystemDirectories final : public Directories {
   }
 };
 
+// A character with its letter case set aside, as masks and the order of
+// names compare it.
+int caseFolded(char c) { return std::tolower(static_cast<unsigned char>(c)); }
+
 // Matches one part of a name (before or after its last dot) against the
 // same part of a mask: "*" any run of characters, "?" any one.
 bool partMatches(std::string_view mask, std::string_view name) {
   size_t m = 0, n = 0;
   size_t starMask = std::string_view::npos, starName = 0;
-  const auto same = [](char a, char b) {
-    return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
-  };
+  const auto same = [](char a, char b) { return caseFolded(a) == caseFolded(b); };
   while (n < name.size()) {
     if (m < mask.size() && (mask[m] == '?' || (mask[m] != '*' && same(mask[m], name[n])))) {
       ++m;
@@ -148,6 +151,16 @@ bool maskMatches(std::string_view mask, std::string_view name) {
   const auto [maskBase, maskExtension] = splitAtLastDot(mask);
   const auto [nameBase, nameExtension] = splitAtLastDot(name);
   return partMatches(maskBase, nameBase) && partMatches(maskExtension, nameExtension);
+}
+
+bool nameBefore(std::string_view a, std::string_view b) {
+  const size_t common = std::min(a.size(), b.size());
+  for (size_t i = 0; i < common; ++i) {
+    const int x = caseFolded(a[i]), y = caseFolded(b[i]);
+    if (x != y) return x < y;
+  }
+  if (a.size() != b.size()) return a.size() < b.size();
+  return a < b;
 }
 
 }  // namespace tk
