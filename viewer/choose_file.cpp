@@ -154,18 +154,21 @@ class FileChooser {
     return typed || trimBoth(fileMask_.view()) != filledMask_;
   }
 
-  // False when the new directory yields nothing, which closes the chooser.
+  // False when the directory now shown yields nothing, which closes the
+  // chooser.
   bool enterHighlightedDirectory() {
     const auto at = window_->listPosition(kDirectoryList);
     if (!at) return true;
     const std::string entry(directoryList_.at(static_cast<size_t>(*at)));
     Result<std::string> entered = session_.directories->enter(currentDir_, entry == kParentEntry ? ".." : entry);
+    nextFocus_ = NextFocus::DirectoryList;
     if (!entered) {
+      // The directory may have gone since the lists were read: read them
+      // again, so that what is listed is there.
       windows_.beep();
-      return true;
+      return fillLists();
     }
     currentDir_ = entered.value();
-    nextFocus_ = NextFocus::DirectoryList;
     return fillLists();
   }
 

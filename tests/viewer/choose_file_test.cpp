@@ -249,6 +249,26 @@ TEST(ChooseFile, ADirectoryWithNothingClosesItAndOneThatCannotBeEnteredBeeps) {
   ASSERT_FALSE(refused.run().ranOut);
   EXPECT_EQ(refused.app.shot(0).beeps, 1);
   EXPECT_EQ(shownDirectory(refused.app.shot(0)), padText(refused.top, 30));
+  EXPECT_EQ(directoryRows(refused.app.shot(0)), (std::vector<std::string>{"../", "-early", "alpha", "beta"}))
+      << "still there, still listed";
+}
+
+// A directory removed after the lists were read: Enter on it beeps, the
+// lists are read again and it is gone from them; the chooser stays where it
+// was, in the directory list.
+TEST(ChooseFile, ADirectoryRemovedBeforeEnterLeavesTheList) {
+  Chooser chooser;
+  chooser.directories.beforeEntering = [&](const std::string& name) {
+    if (name == "alpha") std::filesystem::remove_all(chooser.top + "alpha");
+  };
+  chooser.app.send("Tab Tab Tab Down Down Enter").snapshot().send("Down Enter").snapshot().send("Esc");
+  ASSERT_FALSE(chooser.run().ranOut);
+  const Shot& refused = chooser.app.shot(0);
+  EXPECT_EQ(refused.beeps, 1);
+  EXPECT_EQ(shownDirectory(refused), padText(chooser.top, 30));
+  EXPECT_EQ(directoryRows(refused), (std::vector<std::string>{"../", "-early", "beta"}));
+  // The focus is still in the directory list, from its first entry.
+  EXPECT_EQ(shownDirectory(chooser.app.shot(1)), padText(chooser.top + "-early/", 30));
 }
 
 TEST(ChooseFile, ARecordAddedAfterBrowsingLandsInTheLedger) {
