@@ -27,6 +27,11 @@ Binding bindEnteredAmount(PackedAmount& amount, MainWindowState& state) {
                    } else {
                      state.AmountTooLarge = std::string(text);
                    }
+                 },
+                 [&amount, &state](const Picture& picture, std::string_view text, int) {
+                   if (!state.AmountTooLarge.empty()) return sameText(text, state.AmountTooLarge);
+                   const auto read = PackedAmount::fromDouble(picture.readNumber(text));
+                   return read && read.value().cents() == amount.cents();
                  }};
 }
 

@@ -9,7 +9,8 @@
 
 namespace tk {
 
-// The amount field's binding: the typed amount goes into `amount`; an
+// The amount field's binding: the typed amount goes into `amount` and is
+// shown again as the picture writes it (a negative one as typed); an
 // amount the record cannot hold leaves `amount` as it was, is kept in
 // state.AmountTooLarge and is shown again as typed, until the next amount
 // is taken or the form is cleared.

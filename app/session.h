@@ -47,6 +47,10 @@ struct Session {
   // Where the next report goes, and the file the viewer shows: the whole
   // name, never cut (screens show as many columns as they have).
   std::string reportDestination;
+  // True while reportDestination holds a file the file chooser showed. Such
+  // a name is never a report's destination: the destination dialog drops
+  // it (a viewed file may be anything the user owns).
+  bool reportDestinationViewed = false;
   // The folder of the ledger, absolute; the file chooser starts there
   // ("" for the current directory).
   std::string ledgerFolder;

@@ -69,6 +69,11 @@ WindowLayout destinationLayout(DialogVariables& variables) {
 
 void ChooseDestination(Session& session) {
   DialogVariables variables;  // both blank each time the dialog opens
+  if (session.reportDestinationViewed) {
+    // Ok without a choice would otherwise empty and rewrite the file viewed.
+    session.reportDestination.clear();
+    session.reportDestinationViewed = false;
+  }
   auto window = session.windows.open(destinationLayout(variables));
   session.windows.placePointer(13, 40);
   while (true) {
@@ -84,12 +89,16 @@ void ChooseDestination(Session& session) {
           session.reportDestination = std::string(variables.DestinationChoice.trimmed());
         }
         break;
-      case kFileNameField:
-        // A name left blank is no name: what ReportDestination held stays.
-        if (!variables.DestinationFileName.blank()) {
+      case kFileNameField: {
+        // A blank name left by a click (on Ok) was never completed: what
+        // ReportDestination held stays.
+        const int key = window->lastKey();
+        const bool leftByClick = key == key::kMouseLeft || key == key::kMouseDoubleClick;
+        if (!leftByClick || !variables.DestinationFileName.blank()) {
           session.reportDestination = std::string(trimBoth(variables.DestinationFileName.view()));
         }
         break;
+      }
       case kOkButton:
         window->close();
         return;

@@ -1,7 +1,10 @@
 // The progress window of a report on the screen: the report's title lines,
 // "Generating Report" and "Process cycles:" with the progress counter
 // (picture n8B: blank while it is 0). Open while the report reads the
-// file; closing it restores the screen under it.
+// file; closing it restores the screen under it. The count is shown in
+// every pass, the first reading too: the pass that prints works from the
+// records kept by the earlier ones and takes no time, so a count shown
+// only then would leave the window blank for the whole wait.
 #pragma once
 
 #include <cstdint>

@@ -147,7 +147,7 @@ class OptionScreen {
     session_.options.add();
     session_.windows.placePointer(kPointerRow, kPointerColumn);
     while (true) {
-      state_.OptionMessage = centreText(state_.OptionMessage.view(), kMessageWidth);
+      state_.OptionMessage = centreTextOddBlankLeft(state_.OptionMessage.view(), kMessageWidth);
       window_->redisplay(kOptionMessage);
       const int completed = window_->accept();
       window_->takeContents();

@@ -119,12 +119,13 @@ class FileChooser {
       else if (maskMatches(filledMask_, entry.name))
         files.push_back(entry.name);
     }
-    // Ascending, with the parent first whatever the names after it.
+    // Ascending, letter case aside, with the parent first whatever the
+    // names after it.
     std::sort(directories.begin(), directories.end(), [](const std::string& a, const std::string& b) {
       if ((a == kParentEntry) != (b == kParentEntry)) return a == kParentEntry;
-      return a < b;
+      return nameBefore(a, b);
     });
-    std::sort(files.begin(), files.end());
+    std::sort(files.begin(), files.end(), [](const std::string& a, const std::string& b) { return nameBefore(a, b); });
     addAll(directoryList_, directories);
     if (files.empty()) {
       (void)fileList_.add(kNoMatch);
@@ -153,18 +154,21 @@ class FileChooser {
     return typed || trimBoth(fileMask_.view()) != filledMask_;
   }
 
-  // False when the new directory yields nothing, which closes the chooser.
+  // False when the directory now shown yields nothing, which closes the
+  // chooser.
   bool enterHighlightedDirectory() {
     const auto at = window_->listPosition(kDirectoryList);
     if (!at) return true;
     const std::string entry(directoryList_.at(static_cast<size_t>(*at)));
     Result<std::string> entered = session_.directories->enter(currentDir_, entry == kParentEntry ? ".." : entry);
+    nextFocus_ = NextFocus::DirectoryList;
     if (!entered) {
+      // The directory may have gone since the lists were read: read them
+      // again, so that what is listed is there.
       windows_.beep();
-      return true;
+      return fillLists();
     }
     currentDir_ = entered.value();
-    nextFocus_ = NextFocus::DirectoryList;
     return fillLists();
   }
 
@@ -176,6 +180,7 @@ class FileChooser {
       return;
     }
     session_.reportDestination = currentDir_ + std::string(fileList_.at(static_cast<size_t>(*at)));
+    session_.reportDestinationViewed = true;  // for the viewer only, never for a report
     ViewTextFile(session_);
     windows_.setRows(25);
     windows_.redraw();

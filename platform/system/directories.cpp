@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <climits>
@@ -109,6 +110,10 @@ class SystemDirectories final : public Directories {
   }
 };
 
+// A character with its letter case set aside, as the order of names
+// compares it (and as globMatches does for the masks).
+int caseFolded(char c) { return std::tolower(static_cast<unsigned char>(c)); }
+
 std::pair<std::string_view, std::string_view> splitAtLastDot(std::string_view text) {
   const size_t dot = text.rfind('.');
   if (dot == std::string_view::npos) return {text, std::string_view()};
@@ -123,6 +128,16 @@ bool maskMatches(std::string_view mask, std::string_view name) {
   const auto [maskBase, maskExtension] = splitAtLastDot(mask);
   const auto [nameBase, nameExtension] = splitAtLastDot(name);
   return globMatches(maskBase, nameBase) && globMatches(maskExtension, nameExtension);
+}
+
+bool nameBefore(std::string_view a, std::string_view b) {
+  const size_t common = std::min(a.size(), b.size());
+  for (size_t i = 0; i < common; ++i) {
+    const int x = caseFolded(a[i]), y = caseFolded(b[i]);
+    if (x != y) return x < y;
+  }
+  if (a.size() != b.size()) return a.size() < b.size();
+  return a < b;
 }
 
 }  // namespace tk

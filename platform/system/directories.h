@@ -42,4 +42,9 @@ std::unique_ptr<Directories> makeSystemDirectories();
 // "*.*" matches every name), letter case is ignored.
 bool maskMatches(std::string_view mask, std::string_view name);
 
+// The order of names in a listing: ascending with letter case ignored as
+// masks ignore it, and names that differ only in case by their bytes
+// ("alpha" before "Gamma", "README" before "readme").
+bool nameBefore(std::string_view a, std::string_view b);
+
 }  // namespace tk

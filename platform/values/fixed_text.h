@@ -39,11 +39,21 @@ inline bool sameText(std::string_view a, std::string_view b) {
 inline bool isBlank(std::string_view text) { return trimRight(text).empty(); }
 
 // The text centred in `width` characters: leading and trailing blanks are
-// removed and a text of length L is placed after (width - L) / 2 blanks.
+// removed and a text of length L is placed after (width - L) / 2 blanks,
+// so that an odd blank left over falls to its right.
 inline std::string centreText(std::string_view text, size_t width) {
   std::string_view core = trimBoth(text);
   if (core.size() > width) core = core.substr(0, width);
   return padText(std::string((width - core.size()) / 2, ' ') + std::string(core), width);
+}
+
+// As centreText, but an odd blank left over falls to the text's left: a
+// text of length L is placed after (width - L + 1) / 2 blanks (the message
+// line of the report option screen).
+inline std::string centreTextOddBlankLeft(std::string_view text, size_t width) {
+  std::string_view core = trimBoth(text);
+  if (core.size() > width) core = core.substr(0, width);
+  return padText(std::string((width - core.size() + 1) / 2, ' ') + std::string(core), width);
 }
 
 // A text variable of a fixed width N, always blank-padded.

@@ -26,12 +26,16 @@ Binding bindInteger(int32_t& variable) {
   return Binding{[&variable](const Picture& p) { return p.format(variable); },
                  [&variable](const Picture& p, std::string_view text, int year) {
                    variable = p.readInteger(text, year);
+                 },
+                 [&variable](const Picture& p, std::string_view text, int year) {
+                   return variable == p.readInteger(text, year);
                  }};
 }
 
 Binding bindNumber(double& variable) {
   return Binding{[&variable](const Picture& p) { return p.format(variable); },
-                 [&variable](const Picture& p, std::string_view text, int) { variable = p.readNumber(text); }};
+                 [&variable](const Picture& p, std::string_view text, int) { variable = p.readNumber(text); },
+                 [&variable](const Picture& p, std::string_view text, int) { return variable == p.readNumber(text); }};
 }
 
 Binding bindAmount(PackedAmount& variable) {
@@ -39,6 +43,10 @@ Binding bindAmount(PackedAmount& variable) {
                  [&variable](const Picture& p, std::string_view text, int) {
                    auto amount = PackedAmount::fromDouble(p.readNumber(text));
                    if (amount) variable = amount.value();
+                 },
+                 [&variable](const Picture& p, std::string_view text, int) {
+                   auto amount = PackedAmount::fromDouble(p.readNumber(text));
+                   return amount && amount.value().cents() == variable.cents();
                  }};
 }
 
@@ -47,14 +55,16 @@ Binding bindText(char* data, size_t width) {
                  [data, width](const Picture& p, std::string_view text, int) {
                    const std::string value = takeText(p, text, width);
                    std::memcpy(data, value.data(), width);
-                 }};
+                 },
+                 nullptr};
 }
 
 Binding bindString(std::string& variable, size_t width) {
   return Binding{[&variable, width](const Picture& p) { return showText(p, padText(variable, width)); },
                  [&variable, width](const Picture& p, std::string_view text, int) {
                    variable = takeText(p, text, width);
-                 }};
+                 },
+                 nullptr};
 }
 
 std::optional<ListSource::Position> VectorListSource::first() {

@@ -1,7 +1,11 @@
 // Entry fields (and display fields, which are entry fields that never take
 // the focus): the variable shown through the field's picture, edited in an
-// EntryEditor, and read back through the picture.
+// EntryEditor, read back through the picture, and shown again as the
+// picture writes the value read, or as typed when the picture cannot show
+// that value.
 #include <algorithm>
+#include <optional>
+#include <string>
 
 #include "platform/window/entry_editor.h"
 #include "platform/window/field_controller.h"
@@ -53,27 +57,51 @@ class EntryField final : public FieldController {
 
   void show(bool focused) override {
     const Binding& binding = declaration_.binding;
-    editor_.load(padText(binding.show ? binding.show(picture_) : std::string(), static_cast<size_t>(picture_.width())));
+    if (typedKept_ && !(binding.holds && binding.holds(picture_, *typedKept_, typedYear_))) typedKept_.reset();
+    editor_.load(typedKept_ ? *typedKept_ : shownText());
     if (focused) editor_.gainFocus();  // a fresh value, all selected again
   }
 
-  void take(int currentYear) override {
+  bool take(int currentYear) override {
     const Binding& binding = declaration_.binding;
-    if (declaration_.displayOnly || !binding.take) return;
+    if (declaration_.displayOnly || !binding.take) return false;
     // A field the user left as it was shown keeps its variable: reading the
     // shown text back could lose what the picture does not show (the
     // hundredths of a time, the century of a date, an amount too wide).
-    if (binding.show && editor_.text() == padText(binding.show(picture_), editor_.text().size())) return;
-    binding.take(picture_, editor_.text(), currentYear);
+    const std::string typed = editor_.text();
+    const std::string shown = shownText();
+    if (binding.show && typed == shown) return false;
+    binding.take(picture_, typed, currentYear);
+    if (!binding.holds) return false;  // a text: what was typed is the value
+    const std::string shownNow = shownText();
+    if (binding.holds(picture_, shownNow, currentYear)) {
+      typedKept_.reset();
+      if (shownNow == typed) return false;
+      editor_.load(shownNow);
+      return true;
+    }
+    typedKept_ = typed;
+    typedYear_ = currentYear;
+    return false;
   }
 
   bool changed() const override { return editor_.changed(); }
   bool completesWhenLeft() const override { return true; }
 
  private:
+  std::string shownText() const {
+    const Binding& binding = declaration_.binding;
+    return padText(binding.show ? binding.show(picture_) : std::string(), static_cast<size_t>(picture_.width()));
+  }
+
   EntryFieldDeclaration declaration_;
   Picture picture_;
   EntryEditor editor_;
+  // The text typed for a value that the picture cannot write back (see
+  // take), shown instead of the picture's text while the variable holds
+  // what it reads as.
+  std::optional<std::string> typedKept_;
+  int typedYear_ = 0;
 };
 
 }  // namespace

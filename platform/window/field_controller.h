@@ -72,8 +72,9 @@ class FieldController {
 
   // Shows the variable again (a list reads its shown lines again).
   virtual void show(bool /*focused*/) {}
-  // Takes the edited text into the variable.
-  virtual void take(int /*currentYear*/) {}
+  // Takes the edited text into the variable; true when the field then
+  // shows a new text (the value as its picture writes it).
+  virtual bool take(int /*currentYear*/) { return false; }
   // True when the user has typed into the field since it gained the focus.
   virtual bool changed() const { return false; }
   // The field completes the accept step, by whatever key or click.

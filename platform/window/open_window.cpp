@@ -209,7 +209,13 @@ void OpenWindow::redisplayAll() {
 
 void OpenWindow::takeContents() {
   const int year = core_ != nullptr ? core_->clock().currentYear() : 2000;
-  for (Field& f : fields_) f.controller->take(year);
+  bool redrawn = false;
+  for (int number = 1; number <= fieldCount(); ++number) {
+    if (!controller(number)->take(year)) continue;
+    drawField(number);
+    redrawn = true;
+  }
+  if (redrawn) updateCursor();
 }
 
 std::optional<ListSource::Position> OpenWindow::listPosition(int number) const {

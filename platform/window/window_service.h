@@ -30,9 +30,15 @@ namespace tk {
 
 // A field's view of its variable: `show` writes the variable with the
 // field's picture, `take` reads the edited text back into the variable.
+// `holds` tells whether the variable holds the value that a text reads as
+// through the picture; the bindings of numbers, dates and times have it,
+// and with it a completed entry field shows its value again as the
+// picture writes it (see Window). Texts need none: what is typed is the
+// value.
 struct Binding {
   std::function<std::string(const Picture&)> show;
   std::function<void(const Picture&, std::string_view text, int currentYear)> take;
+  std::function<bool(const Picture&, std::string_view text, int currentYear)> holds;
 };
 
 Binding bindInteger(int32_t& variable);       // numbers, day numbers, time numbers
@@ -231,6 +237,13 @@ class WindowService;
 //   Gaining the focus selects the whole text, so that the first printable
 //   key replaces it; Left, Right, Home, End, Backspace, Delete and Insert
 //   edit. A character without a code page 437 form is refused with a beep.
+//   When its contents are taken, a number, date or time field shows the
+//   value read as its picture writes it ("2/30/94" becomes " 3/02/94",
+//   "12.5" becomes "   12.50"). A value the picture cannot write so that
+//   it reads back the same (a negative number, the pictures having no
+//   sign; a date or time the reader refused; a number too wide) keeps the
+//   text typed, so that the user sees what a refusal speaks of; it stays
+//   through redisplays for as long as the variable holds that value.
 // - A button completes on Enter, Space, a click or its hot key; Tab, Down,
 //   Right and Shift+Tab, Up, Left move the focus.
 // - A radio group completes when a button is chosen (Space, a click, and
@@ -273,7 +286,8 @@ class Window {
   virtual bool enabled(int field) const = 0;
   virtual void redisplay(int field) = 0;  // shows the variable again
   virtual void redisplayAll() = 0;
-  // Takes the edited text of every entry field into its variable.
+  // Takes the edited text of every entry field into its variable, and
+  // shows each value taken as described above.
   virtual void takeContents() = 0;
   // The list's highlighted position (for list fields).
   virtual std::optional<ListSource::Position> listPosition(int field) const = 0;

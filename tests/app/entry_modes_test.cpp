@@ -257,6 +257,48 @@ TEST(ChangeRecord, RefusesABlankFieldOrAnAmountItCannotWrite) {
   }
 }
 
+// A completed date, time or amount shows its value again as the field's
+// picture writes it. A value that the picture cannot write so that it
+// reads back the same stays as typed, so that the user sees what the
+// refusal speaks of. Each row types into the picked record's form (the
+// cursor starts in the date) and completes the field with its last key.
+TEST(ChangeRecord, ShowsACompletedFieldAsItsPictureWritesTheValueRead) {
+  const struct {
+    const char* name;
+    std::string keys;
+    Point field;  // the field's first cell
+    std::string shown;
+    const char* message;
+  } cases[] = {
+      {"a day past the month's end", "\"2/30/94\" Enter", kDateField, " 3/02/94", ""},
+      {"a leading zero", "\"03/15/94\" Enter", kDateField, " 3/15/94", ""},
+      {"dashes", "\"3-9-94\" Tab", kDateField, " 3/09/94", ""},
+      {"a year the picture cannot show", "\"3/1/1850\" Tab", kDateField, "3/1/1850", ""},
+      {"a day of 0", "\" 9/00/94\" Enter", kDateField, " 9/00/94", "Please enter a valid date in this field"},
+      {"hours and minutes", "Tab \"9:5\" Enter", kTimeField, " 9:05:00", ""},
+      {"a time past midnight", "Tab \"24:00:00\" Enter", kTimeField, "24:00:00", "Please enter a valid time"},
+      {"an amount without places", "Tab Tab Tab Tab \"7\" Tab", kAmountField, "    7.00", ""},
+      {"one place", "Tab Tab Tab Tab \"12.5\" Tab", kAmountField, "   12.50", ""},
+      {"a third place rounded", "Tab Tab Tab Tab \"1.005\" Tab", kAmountField, "    1.01", ""},
+      {"an amount too wide for the picture", "Tab Tab Tab Tab \"1234567.\" Tab", kAmountField, "1234567.", ""},
+      {"a negative amount", "Tab Tab Tab Tab \"-12.50\" Enter", kAmountField, "-12.50  ",
+       "The amount field cannot be negative"},
+      {"an amount that rounds to zero", "Tab Tab Tab Tab \"0.004\" Enter", kAmountField, blanks(8),
+       "The amount field cannot be zero"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    AppSession app;
+    app.add(bread());
+    app.send(menu::kFirstStep).send(menu::kChangeRecord).send("Enter").send(c.keys);
+    ASSERT_TRUE(app.runMainWindow().ranOut);
+    const Shot s = app.screen();
+    EXPECT_EQ(s.text(c.field.row, c.field.col, 8), c.shown);
+    EXPECT_EQ(messageLine(s), centred(c.message));
+    EXPECT_EQ(app.inOrder(TallysKey::TKK1), std::vector{bread()}) << "nothing written";
+  }
+}
+
 TEST(ChangeRecord, RefusesAChangeThatDuplicatesAnotherRecordsKey) {
   AppSession app;
   app.add({bread(), otherBread()});

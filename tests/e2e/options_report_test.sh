@@ -31,7 +31,7 @@ e2e_send M-r Down Enter                     # "One Catagory/All Descriptions DR"
 e2e_wait_for "Detail Report by Single Cat./All Desc./Date Range/Grand Totals"
 e2e_type "03/01/94"; e2e_send Enter          # From
 e2e_type "03/31/94"; e2e_send Enter          # To; on to "Select Category/Description"
-e2e_wait_for "RANGE:  03/01/94   03/31/94"
+e2e_wait_for "RANGE:   3/01/94    3/31/94"   # shown as the picture writes them
 e2e_send Enter                              # "Select Category/Description"
 e2e_wait_for "TALLYKEEPER BROWSE"
 e2e_send Down Enter                         # the record of 3/01/94: Books

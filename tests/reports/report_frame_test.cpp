@@ -14,6 +14,8 @@
 #include "reports/report_destination.h"
 #include "reports/summary_by_category.h"
 #include "reports/summary_by_description.h"
+#include "platform/system/directories.h"
+#include "viewer/choose_file.h"
 #include "platform/system/output_devices.h"
 #include "tests/reports/report_test_support.h"
 
@@ -97,8 +99,9 @@ TEST(ChooseDestination, ShowsItsLayoutAndPlacesThePointer) {
   EXPECT_EQ(app.terminal.pointer(), (ScriptedTerminal::Point{13, 40}));
 }
 
-// The last completed field wins; a port copies at once, FILE does not,
-// and a name left blank copies nothing; Esc and Cancel give CANCEL.
+// The last completed field wins; a port copies at once, FILE does not; a
+// name completed by a key is copied, a blank one too, but a blank name
+// left by a click on Ok copies nothing; Esc and Cancel give CANCEL.
 TEST(ChooseDestination, LeavesTheLastCompletedChoiceInReportDestination) {
   const struct {
     const char* name;
@@ -112,7 +115,9 @@ TEST(ChooseDestination, LeavesTheLastCompletedChoiceInReportDestination) {
       {"a port after a name", "", std::string(kFile) + " \"out.txt\" Tab " + kLpt3 + " Enter", "LPT3"},
       {"a name after a port", "", std::string(kCom1) + " " + kFile + " \"out.txt\" Enter", "out.txt"},
       {"FILE then Ok keeps the previous file", "report.txt", std::string(kFile) + " " + kOk, "report.txt"},
-      {"FILE then Enter keeps the previous file", "report.txt", std::string(kFile) + " Enter", "report.txt"},
+      {"FILE then Enter completes a blank name", "report.txt", std::string(kFile) + " Enter", ""},
+      {"Tab through a blank name", "report.txt", "Tab Tab Enter", ""},
+      {"Shift+Tab out of a blank name", "report.txt", std::string(kFile) + " Shift+Tab Tab Tab Enter", ""},
       {"Ok without a choice keeps the screen", kScreenReportName, "Enter", kScreenReportName},
       {"Esc", "out.txt", "Esc", "CANCEL"},
       {"Cancel after a choice", "", std::string(kScreen) + " " + kCancel, "CANCEL"},
@@ -246,6 +251,75 @@ TEST(ReportFrame, APrinterPortGetsTheFormFeedsInItsOwnStream) {
     EXPECT_EQ(report.devices.jobs().size(), 2u) << "nothing sent anywhere else";
     EXPECT_EQ(file.find('\x0C'), std::string::npos);
     EXPECT_EQ(report.destination(), "") << "nothing for the viewer after a port";
+  }
+}
+
+// Where a report goes when its dialog is left with no choice, or with a
+// file name completed blank: what the previous report, or the file
+// chooser, left in ReportDestination decides. A file the chooser showed
+// is never written: Ok then finds no destination, as after a port.
+TEST(ReportFrame, OkWithoutAChoiceGoesWhereThePreviousReportLeftTheDestination) {
+  enum class Before { Nothing, Port, File, Screen, Viewed };
+  const struct {
+    const char* name;
+    Before before;
+    std::string keys;  // in the second report's dialog
+    std::string after;
+    bool noDestination;  // "No report destination was chosen."
+    size_t fileJobs;     // of both reports
+    int screenShows;
+  } cases[] = {
+      {"at the program's start", Before::Nothing, "Enter", "", true, 0, 0},
+      {"after a port", Before::Port, "Enter", "", true, 0, 0},
+      {"after a file", Before::File, "Enter", "out.txt", false, 2, 0},
+      {"after a file, Tab through a blank name", Before::File, "Tab Tab Enter", "", true, 1, 0},
+      {"after the screen", Before::Screen, "Enter", kScreenReportName, false, 0, 2},
+      {"after the chooser viewed a file", Before::Viewed, "Enter", "", true, 0, 0},
+      {"after the chooser, FILE and a click on Ok", Before::Viewed, std::string(kFile) + " " + kOk, "", true, 0, 0},
+  };
+  const std::string viewedBytes = "Notes kept by the user\n";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ReportSession report("one_record");
+    const std::string viewed = report.app.folder.file("0notes.txt");
+    writeFileText(viewed, viewedBytes);
+    std::unique_ptr<Directories> directories = makeSystemDirectories();
+    report.app.session.directories = directories.get();
+    std::function<void()> first = [] {};
+    switch (c.before) {
+      case Before::Nothing:
+        break;
+      case Before::Port:
+        report.app.send(std::string(kCom1) + " Enter");
+        first = [&] { SummaryByCategory(report.app.session); };
+        break;
+      case Before::File:
+        report.app.send(std::string(kFile) + " \"out.txt\" Enter").send(kLeaveViewer);
+        first = [&] { SummaryByCategory(report.app.session); };
+        break;
+      case Before::Screen:
+        report.app.send(std::string(kScreen) + " Enter").send(kLeaveViewer);
+        first = [&] { SummaryByCategory(report.app.session); };
+        break;
+      case Before::Viewed:
+        report.app.send("Enter").send(kLeaveViewer).send("Esc");  // View the first file, leave both
+        first = [&] {
+          ChooseFile(report.app.session);
+          EXPECT_EQ(report.destination(), viewed) << "the chooser leaves the viewed file's name";
+        };
+        break;
+    }
+    report.app.send(c.keys).snapshot().send(c.noDestination ? "Enter" : kLeaveViewer);
+    ASSERT_FALSE(report.app.run([&] {
+      first();
+      SummaryByCategory(report.app.session);
+    }).ranOut);
+    const std::vector<std::string> refused{"No report destination was chosen.", "", ""};
+    EXPECT_EQ(messageOf(report.app.shot(0)) == refused, c.noDestination);
+    EXPECT_EQ(report.destination(), c.after);
+    EXPECT_EQ(report.fileJobs(), c.fileJobs);
+    EXPECT_EQ(report.texts.shows, c.screenShows);
+    EXPECT_EQ(fileText(viewed), viewedBytes) << "the viewed file is untouched";
   }
 }
 

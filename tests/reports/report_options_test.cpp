@@ -45,8 +45,10 @@ std::string chooseHelp(int n) {
 std::string date(const std::string& text, const char* end = "Enter") { return "\"" + text + "\" " + end; }
 
 std::string blanks(size_t count) { return std::string(count, ' '); }
+// A text of L characters starts (70 - L + 1) / 2 columns into the message
+// line: an odd blank left over stands before it.
 std::string centred(const std::string& text) {
-  const size_t left = (70 - text.size()) / 2;
+  const size_t left = (70 - text.size() + 1) / 2;
   return blanks(left) + text + blanks(70 - left - text.size());
 }
 std::string message(const Shot& shot) { return shot.text(17, 6, 70); }
@@ -142,6 +144,45 @@ TEST(ReportOptions, OpensItsWindowWithTheOptionFileHoldingTheClearedRecord) {
   EXPECT_EQ(app.session.options.record, OptionRecord());
 }
 
+// ---- The message line ------------------------------------------------------------------
+
+// Every text the screen puts on its message line, of odd and even lengths,
+// where it starts on row 17 (the line's first column is 6).
+TEST(ReportOptions, CentresEachMessageWithAnOddBlankBeforeIt) {
+  const std::string choice3 = chooseReport(3);
+  const struct {
+    std::string keys;
+    std::string text;
+    int column;
+  } cases[] = {
+      {chooseReport(1), "Detail Report by Single Cat./Single Desc./Date Range/Grand Totals", 9},
+      {chooseReport(2), "Detail Report by Single Cat./All Desc./Date Range/Grand Totals", 10},
+      {chooseReport(3), "Detail Report by All Categories/All Desc./Date Range/Grand Totals", 9},
+      {chooseReport(4), "Detail Report by All Cat./All Desc./Date Range/Day ST/Grand Totals", 8},
+      {chooseReport(5), "Summary Report by Description/Date Range/Grand Totals", 15},
+      {chooseReport(6), "Summary Report by Category/Date Range/Grand Totals", 16},
+      {std::string(kToFromDate) + " " + date("03/15/94"), "Please select a report option", 27},
+      {choice3 + " " + date("03/00/94"), "Please enter a valid date", 29},
+      {choice3 + " " + date("03/15/94") + " " + date("03/01/94"), "To date must be greater than or equal to From date",
+       16},
+      {kStartReport, "Please select a report option first", 24},
+      {choice3 + " " + date("03/01/94", "Tab") + " " + kStartReport, "Please enter a valid To date first", 24},
+      {choice3 + " " + kStartReport, "Please enter a valid From date first", 23},
+      {choice3 + " " + kSelectCategory, "This feature is not used for this option...", 20},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    AppSession app;
+    app.add(expense(kMarch1, kNow, "Food", "Bread", 100));
+    RecordingReports reports;
+    app.send(c.keys);
+    ASSERT_TRUE(runScreen(app, reports).ranOut);
+    const Shot s = app.screen();
+    EXPECT_EQ(s.text(17, c.column - 1, static_cast<int>(c.text.size()) + 2), " " + c.text + " ");
+    EXPECT_EQ(message(s), centred(c.text));
+  }
+}
+
 // ---- Refusals -------------------------------------------------------------------------
 
 // Each row runs its keys on a fresh screen and looks at the screen after
@@ -163,9 +204,9 @@ TEST(ReportOptions, RefusesDatesAndButtonsWithBeepAndMessage) {
       {"a To date typed before a report is chosen", "Click@8,31 " + date("03/15/94", "Tab"),
        "Please select a report option", 1, blanks(8), blanks(8), kNoCursor},
       {"From after To", choice3 + " " + date("03/15/94") + " " + date("03/01/94"),
-       "To date must be greater than or equal to From date", 1, "03/15/94", blanks(8), kNoCursor, true},
+       "To date must be greater than or equal to From date", 1, " 3/15/94", blanks(8), kNoCursor, true},
       {"a blank To date after a From date", choice3 + " " + date("03/15/94") + " Enter",
-       "To date must be greater than or equal to From date", 1, "03/15/94", blanks(8), kNoCursor, true},
+       "To date must be greater than or equal to From date", 1, " 3/15/94", blanks(8), kNoCursor, true},
       {"a day of 0 in the From date", choice3 + " " + date("03/00/94"), "Please enter a valid date", 1, "03/00/94",
        blanks(8), kFromField},
       {"a day of 0 in the From date left with Tab", choice3 + " " + date("03/00/94", "Tab"),
@@ -173,14 +214,14 @@ TEST(ReportOptions, RefusesDatesAndButtonsWithBeepAndMessage) {
       {"choice 6 refuses an invalid From date", chooseReport(6) + " " + date("03/00/94"),
        "Please enter a valid date", 1, "03/00/94", blanks(8), kFromField},
       {"a day of 0 in the To date after a valid From date", choice3 + " " + date("03/01/94") + " " + date("03/00/94"),
-       "To date must be greater than or equal to From date", 2, "03/01/94", blanks(8), kNoCursor, true},
+       "To date must be greater than or equal to From date", 2, " 3/01/94", blanks(8), kNoCursor, true},
       {"Start Report with no report chosen", kStartReport,
        "Please select a report option first", 1, blanks(8), blanks(8), kNoCursor, true},
       {"Start Report with both dates blank", choice3 + " " + kStartReport, "Please enter a valid From date first", 2,
        blanks(8), blanks(8), kFromField},
       // Leaving the blank To date by the click completes it first.
       {"Start Report with a blank To date", choice3 + " " + date("03/01/94", "Tab") + " " + kStartReport,
-       "Please enter a valid To date first", 2, "03/01/94", blanks(8), kToField},
+       "Please enter a valid To date first", 2, " 3/01/94", blanks(8), kToField},
       {"Select Category with no report chosen", kSelectCategory, "Please select a report option first", 1, blanks(8),
        blanks(8), kNoCursor},
       {"Select Category with both dates blank", chooseReport(1) + " " + kSelectCategory,
@@ -216,7 +257,7 @@ TEST(ReportOptions, SelectCategoryIsRefusedForTheChoicesThatTakeNoCategory) {
     EXPECT_EQ(message(s), centred("This feature is not used for this option..."));
     EXPECT_EQ(app.beeps(), 1);
     EXPECT_EQ(s.text(10, 19, 45), blanks(45));
-    EXPECT_EQ(fromDate(s), "03/01/94");
+    EXPECT_EQ(fromDate(s), " 3/01/94");
   }
 }
 
@@ -233,8 +274,8 @@ TEST(ReportOptions, StartReportAfterFromWasMovedPastToDoesNothing) {
   const Shot s = app.screen();
   EXPECT_EQ(app.beeps(), 0);
   EXPECT_EQ(message(s), centred("Detail Report by All Categories/All Desc./Date Range/Grand Totals"));
-  EXPECT_EQ(fromDate(s), "03/20/94");
-  EXPECT_EQ(toDate(s), "03/15/94");
+  EXPECT_EQ(fromDate(s), " 3/20/94");
+  EXPECT_EQ(toDate(s), " 3/15/94");
   EXPECT_TRUE(reports.runs.empty());
 }
 
@@ -296,6 +337,21 @@ TEST(ReportOptions, EachChoiceStartsItsReportWithTheRange) {
     EXPECT_EQ(run.onDisk, expected);
     EXPECT_EQ(app.beeps(), 0);
   }
+}
+
+// A completed date shows the day it was read as, which is the day the
+// report gets: 2/30/94 is 2 March.
+TEST(ReportOptions, ACompletedDateShowsTheDayItWasReadAs) {
+  AppSession app;
+  app.add(expense(kMarch1, kNow, "Food", "Bread", 100));
+  RecordingReports reports;
+  app.send(chooseReport(6) + " " + date("2/30/94") + " " + date("03/15/94")).snapshot().send(kStartReport);
+  ASSERT_TRUE(runScreen(app, reports).ranOut);
+  EXPECT_EQ(fromDate(app.shot(0)), " 3/02/94");
+  EXPECT_EQ(toDate(app.shot(0)), " 3/15/94");
+  ASSERT_EQ(reports.runs.size(), 1u);
+  EXPECT_EQ(reports.runs[0].options.FromDate, dayOf(1994, 3, 2));
+  EXPECT_EQ(reports.runs[0].options.ToDate, kMarch15);
 }
 
 // The pick: choice 1 takes the highlighted record's category and

@@ -94,9 +94,26 @@ TEST(ChooseFile, DrawsItsWindowWithBothLists) {
 
   EXPECT_EQ(directoryRows(s), (std::vector<std::string>{"../", "-early", "alpha", "beta"}))
       << "the parent first, even before a name that sorts before it";
-  EXPECT_EQ(fileRows(s), (std::vector<std::string>{"README", "REPORT.TXT", "notes.txt", "zeta.log"}));
+  EXPECT_EQ(fileRows(s), (std::vector<std::string>{"notes.txt", "README", "REPORT.TXT", "zeta.log"}));
   EXPECT_TRUE(s.allAttr(9, 23, 9, 16, 0x70));
   EXPECT_EQ(chooser.app.terminal.pointerPlacements().front(), (ScriptedTerminal::Point{13, 40}));
+}
+
+// Both lists ascending with letter case aside, names equal but for case by
+// their bytes, the parent first.
+TEST(ChooseFile, SortsMixedCaseNamesAsTheyRead) {
+  ScratchFiles tree;
+  for (const char* folder : {"Gamma", "alpha", "ALPHA", "beta", "Delta"}) tree.folder(folder);
+  for (const char* file : {"zeta.log", "Notes", "apple.TXT", "Zebra", "notes", "Apple.txt"}) tree.write(file, "x\n");
+  AppSession app;
+  StagedDirectories directories(tree.path() + "/");
+  app.session.directories = &directories;
+  app.snapshot().send("Esc");
+  ASSERT_FALSE(app.run([&] { ChooseFile(app.session); }).ranOut);
+  EXPECT_EQ(directoryRows(app.shot(0)),
+            (std::vector<std::string>{"../", "ALPHA", "alpha", "beta", "Delta", "Gamma"}));
+  EXPECT_EQ(fileRows(app.shot(0)),
+            (std::vector<std::string>{"Apple.txt", "apple.TXT", "Notes", "notes", "Zebra", "zeta.log"}));
 }
 
 TEST(ChooseFile, HasNoParentEntryAtTheRoot) {
@@ -133,10 +150,10 @@ TEST(ChooseFile, AMaskNarrowsTheFileList) {
     const char* mask;
     std::vector<std::string> files;
   } cases[] = {
-      {"*.TXT", {"REPORT.TXT", "notes.txt"}},  // letter case is ignored
+      {"*.TXT", {"notes.txt", "REPORT.TXT"}},  // letter case is ignored
       {"*.log", {"zeta.log"}},
       {"*", {"README"}},                         // no extension asked for
-      {"*.*", {"README", "REPORT.TXT", "notes.txt", "zeta.log"}},
+      {"*.*", {"notes.txt", "README", "REPORT.TXT", "zeta.log"}},
       {"*.zzz", {"  NO MATCH"}},
   };
   for (const auto& c : cases) {
@@ -165,9 +182,9 @@ TEST(ChooseFile, ViewOpensTheHighlightedFile) {
     const char* file;
     const char* firstLine;
   } cases[] = {
-      {"View before the list was touched", "Enter", "README", "Read me first"},
-      {"Enter in the file list", "Tab Tab Down Enter", "REPORT.TXT", "Report line"},
-      {"a double click in the file list", "DoubleClick@10,43", "notes.txt", "Notes line"},
+      {"View before the list was touched", "Enter", "notes.txt", "Notes line"},
+      {"Enter in the file list", "Tab Tab Down Enter", "README", "Read me first"},
+      {"a double click in the file list", "DoubleClick@10,43", "REPORT.TXT", "Report line"},
       {"View after moving the highlight", "Tab Tab Down Down Down Click@20,45", "zeta.log", "Zeta"},
   };
   for (const auto& c : cases) {
@@ -232,6 +249,26 @@ TEST(ChooseFile, ADirectoryWithNothingClosesItAndOneThatCannotBeEnteredBeeps) {
   ASSERT_FALSE(refused.run().ranOut);
   EXPECT_EQ(refused.app.shot(0).beeps, 1);
   EXPECT_EQ(shownDirectory(refused.app.shot(0)), padText(refused.top, 30));
+  EXPECT_EQ(directoryRows(refused.app.shot(0)), (std::vector<std::string>{"../", "-early", "alpha", "beta"}))
+      << "still there, still listed";
+}
+
+// A directory removed after the lists were read: Enter on it beeps, the
+// lists are read again and it is gone from them; the chooser stays where it
+// was, in the directory list.
+TEST(ChooseFile, ADirectoryRemovedBeforeEnterLeavesTheList) {
+  Chooser chooser;
+  chooser.directories.beforeEntering = [&](const std::string& name) {
+    if (name == "alpha") std::filesystem::remove_all(chooser.top + "alpha");
+  };
+  chooser.app.send("Tab Tab Tab Down Down Enter").snapshot().send("Down Enter").snapshot().send("Esc");
+  ASSERT_FALSE(chooser.run().ranOut);
+  const Shot& refused = chooser.app.shot(0);
+  EXPECT_EQ(refused.beeps, 1);
+  EXPECT_EQ(shownDirectory(refused), padText(chooser.top, 30));
+  EXPECT_EQ(directoryRows(refused), (std::vector<std::string>{"../", "-early", "beta"}));
+  // The focus is still in the directory list, from its first entry.
+  EXPECT_EQ(shownDirectory(chooser.app.shot(1)), padText(chooser.top + "-early/", 30));
 }
 
 TEST(ChooseFile, ARecordAddedAfterBrowsingLandsInTheLedger) {

@@ -112,14 +112,16 @@ class KeptOutputDevices final : public OutputDevices {
   };
 };
 
-// The system's directories, with the current directory the test names, and
-// listings or entering that fail when the test says so.
+// The system's directories, with the current directory the test names,
+// listings or entering that fail when the test says so, and a call before
+// each entering (to change the disk under the chooser).
 class StagedDirectories final : public Directories {
  public:
   explicit StagedDirectories(std::string start) : start_(std::move(start)) {}
 
   bool listNothing = false;
   bool refuseEntering = false;
+  std::function<void(const std::string& name)> beforeEntering = [](const std::string&) {};
 
   Result<std::string> current() override { return start_; }
   Result<std::vector<DirectoryEntry>> list(const std::string& directory) override {
@@ -127,6 +129,7 @@ class StagedDirectories final : public Directories {
     return system_->list(directory);
   }
   Result<std::string> enter(const std::string& directory, const std::string& name) override {
+    beforeEntering(name);
     if (refuseEntering) return fileError(FileCode::AccessDenied);
     return system_->enter(directory, name);
   }

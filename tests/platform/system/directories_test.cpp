@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <map>
+#include <string>
+#include <vector>
 
 #include "platform/values/file_code.h"
 #include "platform/system/scratch_files.h"
@@ -139,6 +141,17 @@ TEST(Directories, MasksFollowTheDosRules) {
   for (const auto& c : cases) {
     EXPECT_EQ(maskMatches(c.mask, c.name), c.matches) << "mask \"" << c.mask << "\", name \"" << c.name << "\"";
   }
+}
+
+// Letter case aside as the masks match, a shorter name before a longer one
+// it begins, and names equal but for case by their bytes (capitals first).
+TEST(Directories, NamesAreOrderedWithLetterCaseAside) {
+  std::vector<std::string> names = {"zeta", "readme", "Gamma", "_under", "alpha", "README", "ReadMe", "a", "ALPHA2",
+                                    "B.txt", "b"};
+  std::sort(names.begin(), names.end(), nameBefore);
+  EXPECT_EQ(names, (std::vector<std::string>{"_under", "a", "alpha", "ALPHA2", "b", "B.txt", "Gamma", "README",
+                                             "ReadMe", "readme", "zeta"}));
+  EXPECT_FALSE(nameBefore("same", "same"));
 }
 
 }  // namespace

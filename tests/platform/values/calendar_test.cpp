@@ -46,6 +46,9 @@ TEST(FixedText, PadsCutsAndComparesWithoutTrailingBlanks) {
   EXPECT_FALSE(food == "food");
   EXPECT_TRUE(FixedText<3>().blank());
   EXPECT_EQ(centreText("  ab  ", 7), "  ab   ");
+  EXPECT_EQ(centreTextOddBlankLeft("  ab  ", 7), "   ab  ");
+  EXPECT_EQ(centreTextOddBlankLeft("ab", 6), "  ab  ") << "an even leftover is shared alike";
+  EXPECT_EQ(centreTextOddBlankLeft("abcdefgh", 6), "abcdef");
 }
 
 TEST(PackedAmount, LayoutSignFirstThenNineDigits) {

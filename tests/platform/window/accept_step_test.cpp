@@ -298,8 +298,16 @@ TEST_F(AcceptStep, EditedTextIsReadBackThroughThePicture) {
   EXPECT_DOUBLE_EQ(vars.amount, -12.5);
   EXPECT_EQ(vars.category, "Rent");
   EXPECT_EQ(vars.note, "read only");
+  // The date as its picture writes it; the negative amount, which its
+  // picture would show as a magnitude, as typed while the variable holds it.
+  const ScreenBuffer& screen = session.windows.screen();
+  EXPECT_EQ(screen.text(5, 10, 8), " 3/15/94");
+  EXPECT_EQ(screen.text(5, 30, 8), "-12.5   ");
   window->redisplayAll();
-  EXPECT_EQ(session.windows.screen().text(5, 30, 8), "   12.50");  // the pictures show magnitudes
+  EXPECT_EQ(screen.text(5, 30, 8), "-12.5   ");
+  vars.amount = 12.5;
+  window->redisplay(3);
+  EXPECT_EQ(screen.text(5, 30, 8), "   12.50");
 }
 
 TEST_F(AcceptStep, FieldsLeftAsShownKeepTheirVariables) {
