@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <chrono>
 #include <string_view>
 #include <thread>
@@ -163,10 +164,13 @@ bool undoRenames(const LedgerPaths& current, const LedgerPaths& incoming, const 
   return syncFolder(current.folder.c_str()) == 0;
 }
 
+// The incoming files, the data file last: while any is left, it is.
 void removeIncoming(const LedgerPaths& incoming) {
-  for (const std::string& path : incoming.all()) {
-    unlinkFile(path.c_str());
+  std::vector<std::string> paths = incoming.all();
+  std::rotate(paths.begin(), paths.begin() + 1, paths.end());
+  for (const std::string& path : paths) {
     unlinkFile((path + "-journal").c_str());
+    unlinkFile(path.c_str());
   }
 }
 
@@ -236,7 +240,13 @@ FileCode takeLedger(SharingLock& lock, const FileDeclaration& declaration, const
   for (int attempt = 0; attempt < kAttempts; ++attempt) {
     if (FileCode finished = finishInterruptedSwap(declaration, folder); finished != FileCode::None) return finished;
     code = lock.acquire(dataPath, access, create);
-    if (!swapIsPending(declaration, folder)) return code;
+    if (!swapIsPending(declaration, folder)) {
+      // Holding the ledger, this opening knows that no swap is under way:
+      // the new files of one that a crash stopped before its marker go.
+      const LedgerPaths incoming = ledgerPaths(declaration, folder, kIncomingSuffix);
+      if (code == FileCode::None && exists(incoming.data)) removeIncoming(incoming);
+      return code;
+    }
     // A swap began meanwhile (or its data file was away for a moment): it
     // is waited for, or finished.
     lock.release();
@@ -282,8 +292,10 @@ FileCode LedgerSwap::removeJournals() {
 
 FileCode LedgerSwap::clearIncoming() {
   incomingLock_.release();
-  for (const std::string& path : incoming_.all()) {
-    for (const std::string& file : {path, path + "-journal"}) {
+  std::vector<std::string> paths = incoming_.all();
+  std::rotate(paths.begin(), paths.begin() + 1, paths.end());  // the data file last, as removeIncoming
+  for (const std::string& path : paths) {
+    for (const std::string& file : {path + "-journal", path}) {
       if (FileCode code = removeIfThere(file); code != FileCode::None) return code;
     }
   }
