@@ -13,6 +13,7 @@
 #include <string>
 
 #include "platform/result.h"
+#include "platform/storage/owner_secret.h"
 
 namespace tk {
 
@@ -32,6 +33,10 @@ inline constexpr const char* kOwnerIdentifierControlCharacter =
     "It is refused: give one of printable characters.";
 inline constexpr const char* kOwnerIdentifiersDiffer =
     "The two owner identifiers typed differ. Nothing was created: start again.";
+inline constexpr const char* kNewOwnerPrompt = "New owner identifier: ";
+inline constexpr const char* kNewOwnerConfirmPrompt = "New owner identifier once more: ";
+inline constexpr const char* kNewOwnerIdentifiersDiffer =
+    "The two new owner identifiers typed differ. Nothing was changed: start again.";
 
 // Finds the identifier and installs it. The environment variable is wiped
 // where it stands (so that /proc/PID/environ and ps no longer show it) and
@@ -47,5 +52,15 @@ Status obtainOwnerIdentifier(const std::optional<std::string>& ownerFile, const 
 // input and standard error, for the ledger in `ledgerFolder`.
 Status obtainOwnerIdentifier(const std::optional<std::string>& ownerFile, int terminalInput, int terminalOutput,
                              const std::string& ledgerFolder);
+
+// The new identifier of a change of identifier (rekey): the first line of
+// `newOwnerFile` when given (read as an owner file is), else asked twice at
+// the terminal without echo, both answers agreeing. The rules of the run's
+// identifier hold (length, no control character, not blank). It is not
+// installed: it is left in `identifier`, guarded memory of at least
+// kOwnerFileReadLimit bytes.
+Status obtainNewOwnerIdentifier(const std::optional<std::string>& newOwnerFile, SecretBuffer& identifier);
+Status obtainNewOwnerIdentifier(const std::optional<std::string>& newOwnerFile, int terminalInput, int terminalOutput,
+                                SecretBuffer& identifier);
 
 }  // namespace tk

@@ -7,6 +7,7 @@
 #include <cerrno>
 
 #include "platform/storage/indexed_file_implementation.h"
+#include "platform/storage/ledger_moment.h"
 #include "platform/storage/ledger_swap.h"
 #include "platform/storage/storage_system_calls.h"
 
@@ -21,6 +22,16 @@ void removeFiles(const LedgerPaths& paths) {
 }
 
 Error errorOf(FileCode code, const std::string& what) { return Error{codeNumber(code), what}; }
+
+// What opening the ledger to copy it answered, in words.
+std::string openingRefusal(FileCode code, const FileDeclaration& declaration) {
+  switch (code) {
+    case FileCode::FileNotFound: return "there is no ledger in this folder";
+    case FileCode::InvalidRecordDeclaration: return "the owner identifier does not open the ledger in this folder";
+    case FileCode::SharingViolation: return "the ledger is held by a program that lets nobody read beside it";
+    default: return dataFileName(declaration.label) + " cannot be read";
+  }
+}
 
 // The code of a failed SQLite call while copying.
 FileCode copyFailure(int rc, const DatabaseConnection& to) {
@@ -79,8 +90,8 @@ Result<BackupOutcome> backupLedger(const FileDeclaration& declaration, const std
                                    const std::string& destination, const BackupOptions& options) {
   struct stat status {};
   if (::stat(destination.c_str(), &status) != 0) {
-    if (errno != ENOENT) return errorOf(fileCodeOfErrno(errno), destination);
-    if (::mkdir(destination.c_str(), 0700) != 0) return errorOf(fileCodeOfErrno(errno), destination);
+    if (errno != ENOENT) return errorOf(fileCodeOfErrno(errno), destination + " cannot be reached");
+    if (::mkdir(destination.c_str(), 0700) != 0) return errorOf(fileCodeOfErrno(errno), destination + " cannot be made");
   } else if (!S_ISDIR(status.st_mode)) {
     return errorOf(FileCode::PathNotFound, destination + " is not a folder");
   }
@@ -88,30 +99,35 @@ Result<BackupOutcome> backupLedger(const FileDeclaration& declaration, const std
 
   LedgerMoment source(declaration, ledgerPaths(declaration, folder));
   FileCode code = source.open(kAccessReader);
-  if (code != FileCode::None) return errorOf(code, dataFileName(declaration.label));
+  if (code != FileCode::None) return errorOf(code, openingRefusal(code, declaration));
   for (size_t k = 0; k < declaration.keys.size(); ++k) {
     if (source.keyFile(k).state != KeyFileState::Agrees) {
-      return errorOf(FileCode::KeyFileMustBeRebuilt, keyFileName(declaration.label, k + 1));
+      return errorOf(FileCode::KeyFileMustBeRebuilt,
+                     keyFileName(declaration.label, k + 1) + " Key file is invalid: the key files must be rebuilt first");
     }
   }
   const Result<CipherSalt> salt = saltOfMoment(source);
-  if (!salt) return errorOf(FileCode::InvalidDataFile, dataFileName(declaration.label));
+  if (!salt) return errorOf(FileCode::InvalidDataFile, openingRefusal(FileCode::InvalidDataFile, declaration));
 
   LedgerSwap swap(declaration, destination);
-  if (code = swap.hold(); code != FileCode::None) return errorOf(code, destination);
+  if (code = swap.hold(); code != FileCode::None) {
+    return errorOf(code, code == FileCode::SharingViolation ? "the ledger in " + destination + " is held by another program"
+                                                            : destination + " cannot be written");
+  }
   if (swap.heldALedger() && !options.replace) {
     return errorOf(FileCode::FileAlreadyOpen, destination + " holds a ledger");
   }
   BackupOutcome outcome;
   outcome.records = static_cast<int32_t>(source.facts().recordCount);
   outcome.version = source.facts().version;
-  if (code = swap.clearIncoming(); code != FileCode::None) return errorOf(code, destination);
+  if (code = swap.clearIncoming(); code != FileCode::None) return errorOf(code, destination + " cannot be written");
   if (code = copyLedgerFiles(source, swap.incoming(), salt.value()); code != FileCode::None) {
-    return errorOf(code, destination);
+    return errorOf(code, code == FileCode::InvalidDataFile ? openingRefusal(code, declaration)
+                                                           : "the copy could not be written in " + destination);
   }
   source.close();
 
-  if (code = swap.holdIncoming(); code != FileCode::None) return errorOf(code, destination);
+  if (code = swap.holdIncoming(); code != FileCode::None) return errorOf(code, "the copy in " + destination);
   {
     LedgerMoment copy(declaration, swap.incoming());
     code = copy.open(kAccessHeldByCaller);
@@ -123,11 +139,18 @@ Result<BackupOutcome> backupLedger(const FileDeclaration& declaration, const std
     } else if (code == FileCode::None && (!copy.keysAgree() || copy.facts().version != outcome.version)) {
       code = FileCode::InvalidDataFile;
     }
-    if (code != FileCode::None) return errorOf(code, destination);
+    if (code != FileCode::None) return errorOf(code, "the copy in " + destination + " does not open as written");
   }
-  if (swap.journalsLeft() && (code = swap.removeJournals()) != FileCode::None) return errorOf(code, destination);
+  if (swap.journalsLeft() && (code = swap.removeJournals()) != FileCode::None) {
+    return errorOf(code, "the ledger in " + destination + " cannot be replaced");
+  }
   outcome.replaced = swap.heldALedger();
-  if (code = swap.replace(""); code != FileCode::None) return errorOf(code, destination);
+  if (code = swap.replace(""); code != FileCode::None) {
+    return errorOf(code, swap.leftToTheNextOpening()
+                             ? "the copy could not all be renamed into place in " + destination +
+                                   ": the next opening there finishes it"
+                             : "the copy could not be renamed into place in " + destination);
+  }
   outcome.placed = true;
   return outcome;
 }

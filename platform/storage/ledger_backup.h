@@ -32,10 +32,12 @@
 #include "platform/result.h"
 #include "platform/storage/cipher_vfs.h"
 #include "platform/storage/ledger_check.h"
-#include "platform/storage/ledger_moment.h"
+#include "platform/storage/ledger_paths.h"
 #include "platform/storage/record_layout.h"
 
 namespace tk {
+
+class LedgerMoment;
 
 // Copies the files of an open, readable moment whose key files agree to
 // the files of `to`, which are made anew (leftovers there are removed

@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <map>
 #include <string_view>
@@ -13,6 +14,7 @@
 #include "platform/storage/indexed_file_implementation.h"
 #include "platform/storage/key_blocks.h"
 #include "platform/storage/key_encoding.h"
+#include "platform/storage/ledger_moment.h"
 #include "platform/storage/page_scan.h"
 
 namespace tk {
@@ -280,6 +282,12 @@ void keyFileProblems(const LedgerMoment& moment, size_t k, Problems& problems) {
 }
 
 }  // namespace
+
+std::string versionText(int64_t version) {
+  char text[17];
+  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(version));
+  return text;
+}
 
 bool LedgerCheck::onlyKeyFiles() const {
   if (whole()) return false;

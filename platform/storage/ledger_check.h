@@ -37,15 +37,20 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "platform/storage/ledger_moment.h"
 #include "platform/storage/record_layout.h"
 #include "platform/values/file_code.h"
 
 namespace tk {
 
+class LedgerMoment;
+
 inline constexpr size_t kMostProblemsNamed = 20;
+
+// A data file's version as messages show it: 16 hexadecimal digits.
+std::string versionText(int64_t version);
 
 struct LedgerProblem {
   std::string file;   // "TALLYS.K01"

@@ -6,7 +6,6 @@
 #include <sys/stat.h>
 
 #include <chrono>
-#include <cstdio>
 #include <thread>
 #include <utility>
 
@@ -35,12 +34,6 @@ FileCode dataFileCode(int rc, int systemError) {
 }
 
 }  // namespace
-
-std::string versionText(int64_t version) {
-  char text[17];
-  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(version));
-  return text;
-}
 
 LedgerMoment::LedgerMoment(FileDeclaration declaration, LedgerPaths paths)
     : declaration_(std::move(declaration)), paths_(std::move(paths)) {}

@@ -48,9 +48,6 @@
 
 namespace tk {
 
-// A data file's version as messages show it: 16 hexadecimal digits.
-std::string versionText(int64_t version);
-
 // The files are held already by whoever opens the moment.
 inline constexpr uint8_t kAccessHeldByCaller = 0;
 

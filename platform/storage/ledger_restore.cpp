@@ -111,6 +111,7 @@ Result<RestoreOutcome> restoreLedger(const FileDeclaration& declaration, const s
   }
   outcome.restored = true;
   outcome.keptIn = keep;
+  outcome.replacedALedger = swap.heldALedger();
   return outcome;
 }
 

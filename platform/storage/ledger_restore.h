@@ -45,6 +45,7 @@ struct RestoreOutcome {
   int32_t records = 0;
   int64_t version = 0;
   std::string keptIn;      // the folder that holds the replaced ledger ("" when none)
+  bool replacedALedger = false;
 };
 
 // The name of the folder that keeps a replaced ledger of `label` at the
