@@ -104,7 +104,7 @@ const CommandDeclaration& checkCommand() {
       "with the ledger to itself, rebuilds key files that disagree from the\n"
       "data file, says so and checks again; it never changes the data file.",
       {
-          {"--repair", "", "rebuild key files that disagree (needs the ledger to itself)"},
+          {"--repair", "", "rebuild key files that disagree (the ledger to itself)"},
       },
       RunCheckCommand};
   return command;

@@ -1,13 +1,14 @@
 # Bash completion for tallykeeper: the commands (report import export add
-# help), the report names, each command's options, the values of --format,
-# folders after --dir and file names where a file is expected.
+# backup check restore rekey help), the report names, each command's
+# options, the values of --format, folders after --dir and where a folder is
+# expected (a backup's), file names where a file is expected.
 #
 # `make install` puts it in PREFIX/share/bash-completion/completions/
 # tallykeeper, where the bash-completion package loads it on first use; or
 # source it from ~/.bashrc. It stands on bash alone (no helper of the
 # bash-completion package), so it can be sourced anywhere.
 
-_tallykeeper_commands="report import export add help"
+_tallykeeper_commands="report import export add backup check restore rekey help"
 _tallykeeper_reports="summary-by-category summary-by-description
   detail-by-category-and-description detail-by-category
   detail-all-categories detail-daily-subtotals"
@@ -19,6 +20,10 @@ _tallykeeper_options() {
     report) echo "--from --to --category --description --output $_tallykeeper_common_options" ;;
     export) echo "--format --from --to --output $_tallykeeper_common_options" ;;
     add) echo "--date --time $_tallykeeper_common_options" ;;
+    backup) echo "--replace --verify $_tallykeeper_common_options" ;;
+    check) echo "--repair $_tallykeeper_common_options" ;;
+    restore) echo "--discard-current $_tallykeeper_common_options" ;;
+    rekey) echo "--new-owner-file $_tallykeeper_common_options" ;;
     import|help) echo "$_tallykeeper_common_options" ;;
     *) echo "$_tallykeeper_common_options --version" ;;
   esac
@@ -27,7 +32,8 @@ _tallykeeper_options() {
 # Whether an option takes a value (the next word, or after "=").
 _tallykeeper_takes_value() {
   case $1 in
-    --dir|--owner-file|--output|--format|--from|--to|--category|--description|--date|--time) return 0 ;;
+    --dir|--owner-file|--new-owner-file|--output|--format|--from|--to|--category|--description|--date|--time)
+      return 0 ;;
   esac
   return 1
 }
@@ -58,7 +64,7 @@ _tallykeeper() {
   if [ -n "$option" ]; then
     case $option in
       --dir) _tallykeeper_reply_names -d "$cur" ;;
-      --owner-file|--output) _tallykeeper_reply_names -f "$cur" ;;
+      --owner-file|--new-owner-file|--output) _tallykeeper_reply_names -f "$cur" ;;
       --format) COMPREPLY=($(compgen -W "csv journal" -- "$cur")) ;;
     esac
     return 0
@@ -97,6 +103,11 @@ _tallykeeper() {
     import)
       if [ ${#positional[@]} -eq 0 ]; then
         _tallykeeper_reply_names -f "$cur"
+      fi
+      ;;
+    backup|restore)
+      if [ ${#positional[@]} -eq 0 ]; then
+        _tallykeeper_reply_names -d "$cur"
       fi
       ;;
     help)
