@@ -9,6 +9,7 @@
 #include "platform/storage/indexed_file_implementation.h"
 #include "platform/storage/ledger_moment.h"
 #include "platform/storage/ledger_swap.h"
+#include "platform/storage/page_scan.h"
 #include "platform/storage/storage_system_calls.h"
 
 namespace tk {
@@ -46,11 +47,26 @@ bool sameFolder(const std::string& a, const std::string& b) {
          first.st_ino == second.st_ino;
 }
 
-Result<CipherSalt> saltOfMoment(LedgerMoment& moment) {
-  return cipherSalt(moment.connection().handle(), "main");
+FileCode copyLedgerFiles(LedgerMoment& from, const LedgerPaths& to) {
+  if (!from.readable() || !from.keysAgree()) return FileCode::KeyFileMustBeRebuilt;
+  removeFiles(to);
+  const std::vector<std::string> sources = from.paths().all(), copies = to.all();
+  PageScanner scanner;
+  for (size_t i = 0; i < sources.size(); ++i) scanner.add(sources[i], copies[i]);
+  FileCode code = scanner.scan();
+  for (size_t i = 0; i < sources.size() && code == FileCode::None; ++i) {
+    const PageScanResult& scan = scanner.result(i);
+    if (!scan.present || !scan.firstPageOpens || scan.damagedPageCount > 0 || scan.partialPage || scan.unreadable ||
+        !scan.versionsAgree) {
+      code = FileCode::InvalidDataFile;
+    }
+  }
+  if (code == FileCode::None && syncFolder(to.folder.c_str()) != 0) code = fileCodeOfErrno(errno);
+  if (code != FileCode::None) removeFiles(to);
+  return code;
 }
 
-FileCode copyLedgerFiles(LedgerMoment& from, const LedgerPaths& to, const CipherSalt& salt) {
+FileCode copyLedgerFilesUnder(LedgerMoment& from, const LedgerPaths& to, const CipherSalt& salt) {
   if (!from.readable() || !from.keysAgree()) return FileCode::KeyFileMustBeRebuilt;
   removeFiles(to);
   const bool enciphered = from.declaration().attributes.enciphered;
@@ -106,9 +122,6 @@ Result<BackupOutcome> backupLedger(const FileDeclaration& declaration, const std
                      keyFileName(declaration.label, k + 1) + " Key file is invalid: the key files must be rebuilt first");
     }
   }
-  const Result<CipherSalt> salt = saltOfMoment(source);
-  if (!salt) return errorOf(FileCode::InvalidDataFile, openingRefusal(FileCode::InvalidDataFile, declaration));
-
   LedgerSwap swap(declaration, destination);
   if (code = swap.hold(); code != FileCode::None) {
     return errorOf(code, code == FileCode::SharingViolation ? "the ledger in " + destination + " is held by another program"
@@ -121,7 +134,7 @@ Result<BackupOutcome> backupLedger(const FileDeclaration& declaration, const std
   outcome.records = static_cast<int32_t>(source.facts().recordCount);
   outcome.version = source.facts().version;
   if (code = swap.clearIncoming(); code != FileCode::None) return errorOf(code, destination + " cannot be written");
-  if (code = copyLedgerFiles(source, swap.incoming(), salt.value()); code != FileCode::None) {
+  if (code = copyLedgerFiles(source, swap.incoming()); code != FileCode::None) {
     return errorOf(code, code == FileCode::InvalidDataFile ? openingRefusal(code, declaration)
                                                            : "the copy could not be written in " + destination);
   }

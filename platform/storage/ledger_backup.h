@@ -2,16 +2,26 @@
 // into another folder while programs go on working on the ledger, and the
 // copying of a moment's files that restoring and rekeying use too.
 //
-// The copy is SQLite's online backup of each file (sqlite3_backup) from one
-// LedgerMoment (ledger_moment.h): page by page, each page read through the
-// enciphering layer, so opened and checked against its version, and written
-// through it sealed anew in a new file. The source is read with a reader's
-// access (0x40), so a program that holds the ledger and writes it goes on
-// meanwhile; what it commits after the moment is not in the copy. A copy
-// made under the same salt opens with the same owner identifier, costs no
-// key derivation, and, being of the same ledger (its identity and version),
-// can be restored in its place. Never is a byte copied from a file that may
-// be changing.
+// The moment (ledger_moment.h) holds every file of the ledger with a shared
+// lock, under which no commit can change any of them: a copy taken within
+// it is of that moment. The source is read with a reader's access (0x40),
+// so a program that holds the ledger and writes it goes on meanwhile; what
+// it commits after the moment is not in the copy. Never is a byte copied
+// from a file that may be changing.
+//
+// Two ways of copying:
+//  - copyLedgerFiles: each file as it lies on the disk, its sealed pages
+//    read and written in large pieces, every page opened on the way and
+//    checked against the version page 1 vouches for (page_scan.h), so that
+//    a damaged ledger is never copied. The copy opens under the same owner
+//    identifier without a key derivation, each file keeping its identity
+//    (the enciphering layer lets a file be copied whole: cipher_vfs.h).
+//  - copyLedgerFilesUnder: SQLite's online backup of each file
+//    (sqlite3_backup), page by page through the enciphering layer, every
+//    page sealed anew in new files under another salt: the change of
+//    identifier (ledger_rekey.h).
+// Either copy is the same ledger (its identity and version, its record
+// numbers and free places), so it can be restored in the ledger's place.
 //
 //   Result<BackupOutcome> made = backupLedger(declaration, ledgerFolder, "/backups/tally", options);
 //
@@ -41,14 +51,16 @@ class LedgerMoment;
 
 // Copies the files of an open, readable moment whose key files agree to
 // the files of `to`, which are made anew (leftovers there are removed
-// first): every file under `salt`, so that the copy opens under the key of
-// that salt. The moment stays open. Answers 39 a full disk, 36 a page of
-// the source that does not read (the copy stops there), 5 and others as the
-// files answer; the copy's files are removed when it fails.
-FileCode copyLedgerFiles(LedgerMoment& from, const LedgerPaths& to, const CipherSalt& salt);
+// first), as they lie. The moment stays open. Answers 39 a full disk, 36 a
+// page that does not open or is not its file's version (nothing is
+// copied then), 46 key files that do not agree, and others as the files
+// answer; the copy's files are removed when it fails.
+FileCode copyLedgerFiles(LedgerMoment& from, const LedgerPaths& to);
 
-// The salt of the moment's data file: a copy under it opens as the moment does.
-Result<CipherSalt> saltOfMoment(LedgerMoment& moment);
+// The same through SQLite's online backup, every file sealed anew under
+// `salt`, so that the copy opens under the key of that salt. Answers as
+// copyLedgerFiles, 36 when a page of the source does not read.
+FileCode copyLedgerFilesUnder(LedgerMoment& from, const LedgerPaths& to, const CipherSalt& salt);
 
 struct BackupOptions {
   bool replace = false;  // a ledger in the destination is replaced

@@ -54,7 +54,7 @@ Result<RekeyOutcome> rekeyLedger(const FileDeclaration& declaration, const std::
       return errorOf(FileCode::AccessDenied, "the new owner identifier: " + keyed.error().text);
     }
     if (code = swap.clearIncoming(); code != FileCode::None) return errorOf(code, "the ledger's folder");
-    if (code = copyLedgerFiles(current, swap.incoming(), salt); code != FileCode::None) {
+    if (code = copyLedgerFilesUnder(current, swap.incoming(), salt); code != FileCode::None) {
       return errorOf(code, "the ledger's files under the new owner identifier could not be written");
     }
   }

@@ -80,11 +80,8 @@ Result<RestoreOutcome> restoreLedger(const FileDeclaration& declaration, const s
   outcome.records = outcome.check.records;
   outcome.version = outcome.check.version;
   if (!outcome.check.whole()) return outcome;
-  const Result<CipherSalt> salt = saltOfMoment(backup);
-  if (!salt) return errorOf(FileCode::InvalidDataFile, backupRefusal(FileCode::InvalidDataFile, source));
-
   if (code = swap.clearIncoming(); code != FileCode::None) return errorOf(code, "the ledger's folder");
-  if (code = copyLedgerFiles(backup, swap.incoming(), salt.value()); code != FileCode::None) {
+  if (code = copyLedgerFiles(backup, swap.incoming()); code != FileCode::None) {
     return errorOf(code, "the copy of the backup into the ledger's folder");
   }
   backup.close();

@@ -6,9 +6,9 @@
 //   Result<RestoreOutcome> put = restoreLedger(declaration, ledgerFolder, "/backups/tally", options);
 //
 // The installed owner identifier is the backup's: the backup is read under
-// it, and the copy keeps the backup's salt, so the restored ledger opens
-// with the identifier it was backed up under, whatever the replaced one's
-// was. The replaced ledger is moved into a new folder beside it,
+// it, and copied as its files lie (ledger_backup.h: copyLedgerFiles), so the
+// restored ledger opens with the identifier it was backed up under,
+// whatever the replaced one's was. The replaced ledger is moved into a new folder beside it,
 // "TALLYS-before-restore-YYYYMMDD-HHMMSS" (0700, the local time; "-2" ...
 // after it when that name is taken), unless `discardCurrent`. A folder
 // without a ledger simply receives the backup.

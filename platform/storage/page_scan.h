@@ -3,12 +3,23 @@
 // versions of the pages are those that page 1 vouches for (the file format
 // is cipher_vfs.h's). A reading through SQLite stops at the first page that
 // fails and, once the versions disagree, refuses every page alike; the scan
-// names the pages, for a check of the whole ledger (ledger_check.h).
+// names the pages, for a check of the whole ledger (ledger_check.h). It may
+// also copy each file as it lies, sealed pages and all, while it looks at
+// it: the copy of a ledger at one moment (ledger_backup.h), which opens
+// under the same key, each file keeping its identity.
 //
 //   PageScanner scanner;
 //   scanner.add("/ledger/TALLYS.DAT");  ...       // the files of one moment
+//   scanner.add("/ledger/TALLYS.K01", "/backup/TALLYS.K01-in");  // ... copied
 //   FileCode code = scanner.scan();                // 64 when a commit keeps them locked
 //   scanner.result(0).damagedPages ...
+//
+// A copy is made 0600 where no file is, written through the storage system
+// calls (storage_system_calls.h) and synced; scan() answers the failure of
+// a write (39 a full disk) and leaves what it wrote for the caller to
+// remove. A scan that copies nothing writes nothing, and may run in a thread
+// of its own beside the process's SQLite connections: it shares no state
+// with them.
 //
 // The files are opened through SQLite's own unix file layer, so that
 // neither opening nor closing them disturbs the locks that SQLite holds on
@@ -54,19 +65,23 @@ class PageScanner {
   PageScanner(const PageScanner&) = delete;
   PageScanner& operator=(const PageScanner&) = delete;
 
-  void add(const std::string& path);
-  // Scans every file added. Answers 64 when their locks could not all be
-  // had within 10 s, 5 when SQLite's file layer is not there.
+  // A file to scan, and where to copy it ("" for no copy).
+  void add(const std::string& path, const std::string& copyTo = "");
+  // Scans (and copies) every file added. Answers 64 when their locks could
+  // not all be had within 10 s, 5 when SQLite's file layer is not there,
+  // the failure of a copy's write or sync.
   FileCode scan();
   const PageScanResult& result(size_t index) const { return results_[index]; }
 
  private:
   struct File {
     std::string path;
+    std::string copyTo;
     sqlite3_file* handle = nullptr;
     bool locked = false;
   };
-  void scanOne(File& file, PageScanResult& result);
+  // The failure of the copy, FileCode::None without one.
+  FileCode scanOne(File& file, PageScanResult& result);
   void unlockAll();
   void closeAll();
 
