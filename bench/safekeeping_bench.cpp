@@ -67,7 +67,7 @@ void BM_Rekey(benchmark::State& state) {
       if (!changed.ok()) state.SkipWithError("rekey failed");
     }
     // The benchmarks' own identifier again, for the ledgers made once.
-    installOwnerSecret(kBenchOwner);
+    if (!installOwnerSecret(kBenchOwner).ok()) state.SkipWithError("no owner secret");
     state.ResumeTiming();
   }
 }
