@@ -160,8 +160,7 @@ Result<BackupOutcome> backupLedger(const FileDeclaration& declaration, const std
   outcome.replaced = swap.heldALedger();
   if (code = swap.replace(""); code != FileCode::None) {
     return errorOf(code, swap.leftToTheNextOpening()
-                             ? "the copy could not all be renamed into place in " + destination +
-                                   ": the next opening there finishes it"
+                             ? "the copy could not be finished in " + destination + ": the next opening there finishes it"
                              : "the copy could not be renamed into place in " + destination);
   }
   outcome.placed = true;

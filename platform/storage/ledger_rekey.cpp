@@ -69,8 +69,8 @@ Result<RekeyOutcome> rekeyLedger(const FileDeclaration& declaration, const std::
   }
   if (code = swap.replace(""); code != FileCode::None) {
     return errorOf(code, swap.leftToTheNextOpening()
-                             ? "the ledger's files could not all be renamed: the next opening of the ledger finishes "
-                               "the change, after which only the new owner identifier opens it"
+                             ? "the change could not be finished: the next opening of the ledger finishes it, after "
+                               "which only the new owner identifier opens it"
                              : "the ledger's files could not be renamed");
   }
   swap.release();

@@ -102,8 +102,7 @@ Result<RestoreOutcome> restoreLedger(const FileDeclaration& declaration, const s
   }
   if (code = swap.replace(keep); code != FileCode::None) {
     return errorOf(code, swap.leftToTheNextOpening()
-                             ? "the ledger's files could not all be renamed: the next opening of the ledger finishes "
-                               "the restore"
+                             ? "the restore could not be finished: the next opening of the ledger finishes it"
                              : "the ledger's files could not be renamed");
   }
   outcome.restored = true;

@@ -265,7 +265,6 @@ LedgerSwap::~LedgerSwap() { release(); }
 
 FileCode LedgerSwap::hold() {
   release();
-  heldALedger_ = ledgerIsPresent(declaration_, folder_);
   const bool dataThere = exists(current_.data);
   FileCode code = takeLedger(currentLock_, declaration_, folder_, current_.data, kAccessExclusive, !dataThere);
   if (code != FileCode::None) return code;
@@ -324,18 +323,14 @@ FileCode LedgerSwap::replace(const std::string& keepFolder) {
     swapped_ = true;
     return code;
   }
-  // Every new file is in place once the marker is all that is left.
-  if (!exists(incoming_.data) && exists(current_.data) && readMarker(marker).state == Marker::State::Whole) {
-    bool allIn = true;
-    for (const std::string& path : incoming_.all()) allIn = allIn && !exists(path);
-    bool noneAside = true;
-    for (size_t i = 0; keepFolder.empty() && i < current_.all().size(); ++i) {
-      noneAside = noneAside && !exists(asidePath(current_, keepFolder, i));
-    }
-    if (allIn && noneAside) {
-      swapped_ = true;  // the next opening only removes the marker
-      return FileCode::None;
-    }
+  // Once every new file is in place, what is left (syncs, the removal of
+  // the replaced files and of the marker) is for the next opening, which
+  // takes it up from the marker; nothing is undone.
+  bool allIn = exists(current_.data);
+  for (const std::string& path : incoming_.all()) allIn = allIn && !exists(path);
+  if (allIn) {
+    swapped_ = true;
+    return code;
   }
   if (undoRenames(current_, incoming_, keepFolder) && removeIfThere(marker) == FileCode::None) {
     syncFolder(folder_.c_str());

@@ -47,8 +47,9 @@
 // program, or another swap is under way for longer than 10 s; 39 a full
 // disk; others as the system calls answer (fileCodeOfErrno). A failure
 // before the marker is whole leaves the old ledger and removes the new
-// files; a failure after it is undone by renaming back, and when even that
-// fails the marker stays and the next opening finishes the swap.
+// files; a failure of a rename after it is undone by renaming back; once
+// every new file is in place, or when undoing fails too, the marker stays
+// and the next opening finishes the swap.
 #pragma once
 
 #include <cstdint>
@@ -111,11 +112,11 @@ class LedgerSwap {
   // Puts the incoming files in place of the ledger's. `keepFolder` is the
   // name of a new folder beside them that receives the replaced files, ""
   // to discard them. Answers the first failure; the folder then holds the
-  // old ledger, or, when undoing failed too, a swap that the next opening
-  // finishes.
+  // old ledger, or, when every new file was in place already or undoing
+  // failed too, a swap that the next opening finishes.
   FileCode replace(const std::string& keepFolder);
-  // After a replace() that failed: true when its renames could not be
-  // undone either, so that the next opening finishes the swap.
+  // After a replace() that failed: true when the next opening finishes the
+  // swap (the new files are the ledger's, or will be).
   bool leftToTheNextOpening() const { return swapped_; }
 
   // Drops what it holds; removes the empty data file made by hold() and the

@@ -49,13 +49,15 @@ constexpr const char* kBackupOwner = "Backup7";
 constexpr const char* kNewOwner = "Newkey1";
 
 // What the observer does at the chosen change: count (and name) them, end
-// the process there, or refuse every write from there on as a full disk.
-enum class AtChange { Count, Kill, DiskFull };
+// the process there, refuse every write from there on as a full disk, or
+// refuse renames: the chosen one only, or every one from it on.
+enum class AtChange { Count, Kill, DiskFull, RefuseOneRename, RefuseRenamesFrom };
 
 struct Plan {
   AtChange what = AtChange::Count;
-  int at = 0;  // 1-based
+  int at = 0;  // 1-based: the change, or for renames the rename
   int seen = 0;
+  int renames = 0;
   int refused = 0;
   std::vector<std::string>* names = nullptr;
 } plan;
@@ -67,6 +69,14 @@ int observe(const char* call) {
   if (plan.what == AtChange::DiskFull && plan.seen >= plan.at && std::strstr(call, "write") != nullptr) {
     ++plan.refused;
     return ENOSPC;
+  }
+  if (std::strcmp(call, "rename") == 0) {
+    ++plan.renames;
+    if ((plan.what == AtChange::RefuseOneRename && plan.renames == plan.at) ||
+        (plan.what == AtChange::RefuseRenamesFrom && plan.renames >= plan.at)) {
+      ++plan.refused;
+      return EIO;
+    }
   }
   return 0;
 }
@@ -371,6 +381,35 @@ TEST_F(InterruptedSwap, EveryOpeningFinishesItFirst) {
     EXPECT_EQ(c.open(folder.path()), "");
     EXPECT_EQ(leftovers(folder.path()), "");
     EXPECT_FALSE(keptFolderIn(folder.path()).empty());
+  }
+}
+
+TEST_P(LedgerSwapTest, ARefusedRenameIsUndoneOrLeftForTheNextOpeningToFinish) {
+  constexpr int kRenames = 6;  // the old files aside and the new ones in, three each
+  const auto outcomes = testing::runEach(2 * kRenames, [this](int job) -> std::string {
+    // Jobs 1 to 6 refuse that rename alone: it is undone, the old ledger
+    // stays. Jobs 7 to 12 refuse every rename from one on: the undoing
+    // cannot rename back either (but before the first rename, when there is
+    // nothing to undo), and the next opening finishes the swap.
+    const bool alone = job <= kRenames;
+    const int rename = alone ? job : job - kRenames;
+    testing::ScratchFolder folder;
+    copyTree(ledger_.path(), folder.path());
+    plan = Plan{alone ? AtChange::RefuseOneRename : AtChange::RefuseRenamesFrom, rename};
+    const std::string said = run(folder.path());
+    plan = Plan{};
+    const bool finishedLater = !alone && rename > 1;
+    std::string wrong;
+    if (said.find(" " + std::to_string(codeNumber(FileCode::AccessDenied)) + " ") == std::string::npos) {
+      wrong = "said: " + said + "; ";
+    }
+    if (finishedLater != (said.find("next opening") != std::string::npos)) wrong += "said: " + said + "; ";
+    return wrong + verify(folder.path(), !finishedLater);
+  });
+  for (int job = 1; job <= 2 * kRenames; ++job) {
+    EXPECT_EQ(outcomes[static_cast<size_t>(job)], "")
+        << (job <= kRenames ? "rename " + std::to_string(job) + " refused"
+                            : "every rename refused from " + std::to_string(job - kRenames));
   }
 }
 
