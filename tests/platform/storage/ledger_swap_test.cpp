@@ -13,12 +13,14 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <functional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/storage/indexed_file.h"
@@ -51,7 +53,8 @@ constexpr const char* kNewOwner = "Newkey1";
 // What the observer does at the chosen change: count (and name) them, end
 // the process there, refuse every write from there on as a full disk, or
 // refuse renames: the chosen one only, or every one from it on.
-enum class AtChange { Count, Kill, DiskFull, RefuseOneRename, RefuseRenamesFrom };
+// Or hold the first rename a while, having told `told` (a pipe) it is there.
+enum class AtChange { Count, Kill, DiskFull, RefuseOneRename, RefuseRenamesFrom, HoldFirstRename };
 
 struct Plan {
   AtChange what = AtChange::Count;
@@ -60,6 +63,7 @@ struct Plan {
   int renames = 0;
   int refused = 0;
   std::vector<std::string>* names = nullptr;
+  Pipe* told = nullptr;
 } plan;
 
 int observe(const char* call) {
@@ -72,6 +76,10 @@ int observe(const char* call) {
   }
   if (std::strcmp(call, "rename") == 0) {
     ++plan.renames;
+    if (plan.what == AtChange::HoldFirstRename && plan.renames == 1) {
+      plan.told->send('r');
+      std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    }
     if ((plan.what == AtChange::RefuseOneRename && plan.renames == plan.at) ||
         (plan.what == AtChange::RefuseRenamesFrom && plan.renames >= plan.at)) {
       ++plan.refused;
@@ -411,6 +419,24 @@ TEST_P(LedgerSwapTest, ARefusedRenameIsUndoneOrLeftForTheNextOpeningToFinish) {
         << (job <= kRenames ? "rename " + std::to_string(job) + " refused"
                             : "every rename refused from " + std::to_string(job - kRenames));
   }
+}
+
+// A reader that opens while another process is in the middle of its swap
+// waits for it, and reads the restored ledger whole.
+TEST_F(InterruptedSwap, AnOpeningDuringASwapWaitsForItAndReadsTheNewLedger) {
+  testing::ScratchFolder folder;
+  copyTree(ledger_.path(), folder.path());
+  ChildProcess swapper([&](Pipe& toParent, Pipe&) {
+    plan = Plan{.what = AtChange::HoldFirstRename, .told = &toParent};
+    return restoreLedger(ledgerDeclaration(), folder.path(), backup_.path(), {}).ok() ? 0 : 1;
+  });
+  ASSERT_EQ(swapper.fromChild().receive(), 'r');
+  const auto start = std::chrono::steady_clock::now();
+  const Opening opening = openWith(kBackupOwner, folder.path());
+  EXPECT_GT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500)) << "it did not wait";
+  EXPECT_EQ(opening.code, FileCode::None);
+  EXPECT_EQ(opening.records, backupRecords_);
+  EXPECT_EQ(swapper.wait(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Swaps, LedgerSwapTest, ::testing::ValuesIn(kOperations),
