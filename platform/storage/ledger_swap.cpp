@@ -49,26 +49,35 @@ bool isPlainName(std::string_view name) {
          name.find('\0') == std::string_view::npos && name.find('\n') == std::string_view::npos;
 }
 
+// A marker that could not be read says nothing: nothing is done on it.
 struct Marker {
-  enum class State { Absent, Torn, Whole } state = State::Absent;
+  enum class State { Absent, Unreadable, Torn, Whole } state = State::Absent;
   std::string keep;  // "" when the replaced files are discarded
+  int error = 0;     // Unreadable: why
 };
 
 Marker readMarker(const std::string& path) {
   Marker marker;
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
   if (fd < 0) {
-    marker.state = errno == ENOENT ? Marker::State::Absent : Marker::State::Torn;
+    marker.error = errno;
+    marker.state = errno == ENOENT ? Marker::State::Absent : Marker::State::Unreadable;
     return marker;
   }
   std::string text;
   char buffer[kLongestMarker + 1];
   ssize_t got;
   while ((got = ::read(fd, buffer, sizeof buffer)) > 0 && text.size() <= kLongestMarker) text.append(buffer, got);
+  marker.error = errno;
   ::close(fd);
+  if (got < 0) {
+    marker.state = Marker::State::Unreadable;
+    return marker;
+  }
+  // Written whole in one call: one cut short was never the decision.
   marker.state = Marker::State::Torn;
   std::string_view rest(text);
-  if (got < 0 || text.size() > kLongestMarker || !rest.starts_with(kMarkerFirstLine) || !rest.ends_with(kMarkerLastLine)) {
+  if (text.size() > kLongestMarker || !rest.starts_with(kMarkerFirstLine) || !rest.ends_with(kMarkerLastLine)) {
     return marker;
   }
   rest.remove_prefix(kMarkerFirstLine.size());
@@ -222,6 +231,7 @@ FileCode finishInterruptedSwap(const FileDeclaration& declaration, const std::st
     if (code != FileCode::None) return code;
     const Marker found = readMarker(marker);
     if (found.state == Marker::State::Absent) return FileCode::None;
+    if (found.state == Marker::State::Unreadable) return fileCodeOfErrno(found.error);
     if (found.state == Marker::State::Torn) {
       // Cut short while it was written: nothing has moved.
       removeIncoming(incoming);
