@@ -1,5 +1,7 @@
 // `tallykeeper backup DEST [--replace] [--verify]`: a copy of the ledger at
 // one moment, taken beside a program that holds it, in the folder DEST.
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <string>
 
@@ -25,6 +27,10 @@ int RunBackupCommand(const CommandOptions& options) {
   const bool replace = options.flag("--replace");
   if (!ledgerIsIn(folder)) return refuse("No ledger in this folder");
   // The destination's rules, before the identifier is asked for.
+  struct stat status {};
+  if (::stat(destination.c_str(), &status) == 0 && !S_ISDIR(status.st_mode)) {
+    return refuse("backup: " + folderText(destination) + " is not a folder");
+  }
   if (sameFolder(folder, destination)) {
     return refuse("backup: " + folderText(destination) + " is the ledger's own folder: give another folder");
   }

@@ -193,7 +193,8 @@ bool ledgerIsPresent(const FileDeclaration& declaration, const std::string& fold
   struct stat status {};
   const std::string data = folder + "/" + dataFileName(declaration.label);
   if (::stat(data.c_str(), &status) == 0) return status.st_size > 0 || swapIsPending(declaration, folder);
-  return errno != ENOENT || swapIsPending(declaration, folder);
+  // A data file that cannot be looked at may be there.
+  return (errno != ENOENT && errno != ENOTDIR) || swapIsPending(declaration, folder);
 }
 
 // The recovery holds what a live swap holds: the new data file and, while

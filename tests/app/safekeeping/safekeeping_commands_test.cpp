@@ -231,6 +231,7 @@ TEST_F(SafekeepingCommands, BackupRefusesTheLedgersFolderAndALedgerItWouldReplac
   } cases[] = {
       {"backup .", 1, "tallykeeper: backup: . is the ledger's own folder: give another folder\n"},
       {"backup bk", 1, "tallykeeper: backup: bk holds a ledger already: give --replace to replace it\n"},
+      {"backup owner.txt", 1, "tallykeeper: backup: owner.txt is not a folder\n"},
       {"backup nowhere/bk", 1,
        "tallykeeper: backup: nothing backed up: nowhere/bk cannot be made: Code: 2 File Not Found\n"},
       {"backup bk --replace", 0, ""},
