@@ -62,8 +62,8 @@ tk::MenuProcedures menuProcedures() {
 
 // The commands beside the screen program, in the order the help lists them.
 const tk::CommandDeclaration* const kCommands[] = {
-    &tk::reportCommand(), &tk::importCommand(),  &tk::exportCommand(),  &tk::addCommand(),
-    &tk::backupCommand(), &tk::checkCommand(),   &tk::restoreCommand(), &tk::rekeyCommand()};
+    &tk::reportCommand(), &tk::importCommand(), &tk::exportCommand(),  &tk::addCommand(),
+    &tk::backupCommand(), &tk::checkCommand(),  &tk::restoreCommand(), &tk::rekeyCommand()};
 
 // Runs a subcommand, unless standard output or error is a file of the
 // ledger, which the command's words would damage.

@@ -19,7 +19,8 @@ std::vector<std::string> problemLines(const LedgerCheck& check) {
     lines.push_back(problem.file + ": " + (problem.place.empty() ? "" : problem.place + ": ") + problem.what);
   }
   for (const LedgerCheck::More& more : check.moreProblems) {
-    lines.push_back(more.file + ": and " + groupedCount(more.count) + (more.count == 1 ? " more problem" : " more problems"));
+    const char* problems = more.count == 1 ? " more problem" : " more problems";
+    lines.push_back(more.file + ": and " + groupedCount(more.count) + problems);
   }
   return lines;
 }

@@ -107,25 +107,30 @@ Result<BackupOutcome> backupLedger(const FileDeclaration& declaration, const std
   struct stat status {};
   if (::stat(destination.c_str(), &status) != 0) {
     if (errno != ENOENT) return errorOf(fileCodeOfErrno(errno), destination + " cannot be reached");
-    if (::mkdir(destination.c_str(), 0700) != 0) return errorOf(fileCodeOfErrno(errno), destination + " cannot be made");
+    if (::mkdir(destination.c_str(), 0700) != 0) {
+      return errorOf(fileCodeOfErrno(errno), destination + " cannot be made");
+    }
   } else if (!S_ISDIR(status.st_mode)) {
     return errorOf(FileCode::PathNotFound, destination + " is not a folder");
   }
-  if (sameFolder(folder, destination)) return errorOf(FileCode::AccessDenied, destination + " is the ledger's own folder");
+  if (sameFolder(folder, destination)) {
+    return errorOf(FileCode::AccessDenied, destination + " is the ledger's own folder");
+  }
 
   LedgerMoment source(declaration, ledgerPaths(declaration, folder));
   FileCode code = source.open(kAccessReader);
   if (code != FileCode::None) return errorOf(code, openingRefusal(code, declaration));
   for (size_t k = 0; k < declaration.keys.size(); ++k) {
     if (source.keyFile(k).state != KeyFileState::Agrees) {
-      return errorOf(FileCode::KeyFileMustBeRebuilt,
-                     keyFileName(declaration.label, k + 1) + " Key file is invalid: the key files must be rebuilt first");
+      return errorOf(FileCode::KeyFileMustBeRebuilt, keyFileName(declaration.label, k + 1) +
+                                                         " Key file is invalid: the key files must be rebuilt first");
     }
   }
   LedgerSwap swap(declaration, destination);
   if (code = swap.hold(); code != FileCode::None) {
-    return errorOf(code, code == FileCode::SharingViolation ? "the ledger in " + destination + " is held by another program"
-                                                            : destination + " cannot be written");
+    const bool held = code == FileCode::SharingViolation;
+    return errorOf(code, held ? "the ledger in " + destination + " is held by another program"
+                              : destination + " cannot be written");
   }
   if (swap.heldALedger() && !options.replace) {
     return errorOf(FileCode::FileAlreadyOpen, destination + " holds a ledger");
@@ -160,7 +165,8 @@ Result<BackupOutcome> backupLedger(const FileDeclaration& declaration, const std
   outcome.replaced = swap.heldALedger();
   if (code = swap.replace(""); code != FileCode::None) {
     return errorOf(code, swap.leftToTheNextOpening()
-                             ? "the copy could not be finished in " + destination + ": the next opening there finishes it"
+                             ? "the copy could not be finished in " + destination +
+                                   ": the next opening there finishes it"
                              : "the copy could not be renamed into place in " + destination);
   }
   outcome.placed = true;

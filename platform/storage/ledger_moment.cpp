@@ -141,7 +141,8 @@ int LedgerMoment::readKeyFacts(size_t k) {
   KeyFileFacts& key = keys_[k];
   Statement statement;
   int rc = connection_.prepare(
-      "SELECT format, declaration, data_identity, generation FROM " + schemaOf(k) + ".key_info WHERE id = 1", statement);
+      "SELECT format, declaration, data_identity, generation FROM " + schemaOf(k) + ".key_info WHERE id = 1",
+      statement);
   if (rc == SQLITE_OK) rc = statement.step();
   if (isBusy(rc)) return rc;
   if (rc != SQLITE_ROW) {

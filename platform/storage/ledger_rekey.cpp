@@ -64,7 +64,9 @@ Result<RekeyOutcome> rekeyLedger(const FileDeclaration& declaration, const std::
     code = copy.open(kAccessHeldByCaller);
     LedgerCheck check;
     if (code == FileCode::None) code = checkLedgerAt(copy, check);
-    if (code == FileCode::None && (!check.whole() || check.version != outcome.version)) code = FileCode::InvalidDataFile;
+    if (code == FileCode::None && (!check.whole() || check.version != outcome.version)) {
+      code = FileCode::InvalidDataFile;
+    }
     if (code != FileCode::None) return errorOf(code, "the files under the new owner identifier do not check whole");
   }
   if (code = swap.replace(""); code != FileCode::None) {

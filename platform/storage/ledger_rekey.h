@@ -8,10 +8,11 @@
 //
 // The installed owner identifier is the current one. The files are read at
 // one moment with exclusive access and copied page by page through SQLite's
-// online backup (ledger_backup.h: copyLedgerFilesUnder) under a fresh salt, whose key is the new identifier's (owner_secret.h:
-// addOwnerKeyForSalt), so the copy is the same ledger, records, numbers,
-// places of deleted records and all; the copy is checked whole
-// (ledger_check.h) before it takes the old files' place. Once it has, the
+// online backup (ledger_backup.h: copyLedgerFilesUnder) under a fresh salt,
+// whose key is the new identifier's (owner_secret.h: addOwnerKeyForSalt),
+// so the copy is the same ledger, records, numbers, places of deleted
+// records and all; the copy is checked whole (ledger_check.h) before it
+// takes the old files' place. Once it has, the
 // new identifier is installed, which wipes every key of the old one, and
 // the old files are removed. Backups made before keep their identifier.
 //

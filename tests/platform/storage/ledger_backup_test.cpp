@@ -31,7 +31,9 @@ using testing::readInOrder;
 using testing::Row;
 
 // The writer's n-th record (from 0).
-Image nthRecord(int n) { return ledgerImage(72000 + n / 10, 1 + n % 10, n % 2 ? "Food" : "Rent", "Entry " + std::to_string(n), 100 + n); }
+Image nthRecord(int n) {
+  return ledgerImage(72000 + n / 10, 1 + n % 10, n % 2 ? "Food" : "Rent", "Entry " + std::to_string(n), 100 + n);
+}
 
 void makeLedger(const std::string& folder, int records) {
   IndexedFile file(ledgerDeclaration(), folder);
@@ -50,7 +52,9 @@ void makeLedger(const std::string& folder, int records) {
 // The problems of a check, one line each, for messages.
 std::string problemsOf(const LedgerCheck& check) {
   std::string text;
-  for (const LedgerProblem& problem : check.problems) text += problem.file + ": " + problem.place + ": " + problem.what + "\n";
+  for (const LedgerProblem& problem : check.problems) {
+    text += problem.file + ": " + problem.place + ": " + problem.what + "\n";
+  }
   return text;
 }
 

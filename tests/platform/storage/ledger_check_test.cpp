@@ -29,7 +29,9 @@ constexpr size_t kPage = 4096;
 
 std::string problemsOf(const LedgerCheck& check) {
   std::string text;
-  for (const LedgerProblem& problem : check.problems) text += problem.file + ": " + problem.place + ": " + problem.what + "\n";
+  for (const LedgerProblem& problem : check.problems) {
+    text += problem.file + ": " + problem.place + ": " + problem.what + "\n";
+  }
   return text;
 }
 
@@ -42,7 +44,8 @@ class LedgerCheckTest : public ::testing::Test {
     ASSERT_EQ(file.open(kAccessShared), FileCode::None);
     Image all;
     for (int i = 0; i < 400; ++i) {
-      const Image image = ledgerImage(71000 + i / 4, 1 + i, i % 3 ? "Food" : "Rent", "Item " + std::to_string(i), 50 + i);
+      const Image image =
+          ledgerImage(71000 + i / 4, 1 + i, i % 3 ? "Food" : "Rent", "Item " + std::to_string(i), 50 + i);
       all.insert(all.end(), image.begin(), image.end());
     }
     // One record that no key holds.

@@ -341,7 +341,8 @@ TEST_F(InterruptedSwap, EveryOpeningFinishesItFirst) {
     const char* opening;
     std::function<std::string(const std::string& folder)> open;  // "" when it found the restored ledger
   } cases[] = {
-      {"a reader (0x40)", [&](const std::string& f) { return openWith(kBackupOwner, f).records == backupRecords_ ? "" : "records"; }},
+      {"a reader (0x40)",
+       [&](const std::string& f) { return openWith(kBackupOwner, f).records == backupRecords_ ? "" : "records"; }},
       {"a reader denying writers (0x20)",
        [&](const std::string& f) -> std::string {
          IndexedFile file(declaration, f);
