@@ -422,7 +422,10 @@ FileCode checkLedger(const FileDeclaration& declaration, const std::string& fold
   check = LedgerCheck{};
   LedgerMoment moment(declaration, ledgerPaths(declaration, folder));
   const FileCode code = moment.open(access);
-  if (code == FileCode::None || code == FileCode::InvalidDataFile) return checkLedgerAt(moment, check);
+  // A data file that opens but cannot be read has its pages looked at.
+  if (code == FileCode::None || (code == FileCode::InvalidDataFile && moment.isOpen())) {
+    return checkLedgerAt(moment, check);
+  }
   if (code != FileCode::InvalidRecordDeclaration) return code;
   // Page 1 of the data file that does not open under an identifier that
   // opens its key files is damage, not another owner's ledger.

@@ -89,6 +89,14 @@ TEST_F(LedgerCheckTest, AWholeLedgerPassesWithItsRecordCountAndVersion) {
   ASSERT_EQ(repairLedgerKeys(ledgerDeclaration(), folder_.path(), before, after, rebuilt), FileCode::None);
   EXPECT_FALSE(rebuilt);
   EXPECT_TRUE(after.whole());
+
+  // A ledger without a record is whole too.
+  testing::ScratchFolder empty;
+  IndexedFile file(ledgerDeclaration(), empty.path());
+  ASSERT_EQ(file.create(), FileCode::None);
+  ASSERT_EQ(checkLedger(ledgerDeclaration(), empty.path(), kAccessReader, check), FileCode::None);
+  EXPECT_TRUE(check.whole()) << problemsOf(check);
+  EXPECT_EQ(check.records, 0);
 }
 
 TEST_F(LedgerCheckTest, EachDamageIsFoundInItsFileAndOnlyKeyFilesAreMended) {
