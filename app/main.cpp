@@ -22,6 +22,7 @@
 #include "app/exchange/transfer_commands.h"
 #include "app/owner_identifier.h"
 #include "app/process_protection.h"
+#include "app/safekeeping/safekeeping_commands.h"
 #include "app/session.h"
 #include "app/start_program.h"
 #include "help/about_window.h"
@@ -62,8 +63,9 @@ tk::MenuProcedures menuProcedures() {
 }
 
 // The commands beside the screen program, in the order the help lists them.
-const tk::CommandDeclaration* const kCommands[] = {&tk::reportCommand(), &tk::importCommand(), &tk::exportCommand(),
-                                                   &tk::addCommand()};
+const tk::CommandDeclaration* const kCommands[] = {
+    &tk::reportCommand(), &tk::importCommand(), &tk::exportCommand(),  &tk::addCommand(),
+    &tk::backupCommand(), &tk::checkCommand(),  &tk::restoreCommand(), &tk::rekeyCommand()};
 
 // Runs a subcommand, unless standard output or error is a file of the
 // ledger, which the command's words would damage.

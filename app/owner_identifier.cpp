@@ -16,6 +16,7 @@
 #include <string_view>
 
 #include "app/ledger_files.h"
+#include "platform/storage/ledger_swap.h"
 #include "platform/storage/owner_check.h"
 #include "platform/storage/owner_secret.h"
 
@@ -99,8 +100,9 @@ Error unreadable(const std::string& path, int error) {
 
 // The first line of a regular file, read without waiting: a FIFO or a
 // device is refused before a byte is read, and no more than
-// kOwnerFileReadLimit bytes are read in any case.
-Status fromOwnerFile(const std::string& path, const std::string& ledgerFolder) {
+// kOwnerFileReadLimit bytes are read in any case. `overflow`: the line did
+// not end within them.
+Status readOwnerFile(const std::string& path, SecretBuffer& line, bool& overflow) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) return unreadable(path, errno);
   struct stat status {};
@@ -114,12 +116,11 @@ Status fromOwnerFile(const std::string& path, const std::string& ledgerFolder) {
     return Error{0, "The owner file " + path + " is not a regular file. Give a file that holds the identifier "
                                                "on its first line."};
   }
-  SecretBuffer line(kOwnerFileReadLimit);
   if (!line.ok()) {
     ::close(fd);
     return Error{0, kNoGuardedMemory};
   }
-  bool overflow = false;
+  overflow = false;
   bool ended = false;  // by a line feed or the end of the file
   for (size_t read = 0; read < kOwnerFileReadLimit && !ended;) {
     char c = 0;
@@ -140,6 +141,13 @@ Status fromOwnerFile(const std::string& path, const std::string& ledgerFolder) {
   ::close(fd);
   if (!ended) overflow = true;  // a first line of kOwnerFileReadLimit bytes or more
   if (!overflow && line.size() > 0 && line.view().back() == '\r') line.removeLast();
+  return Status{};
+}
+
+Status fromOwnerFile(const std::string& path, const std::string& ledgerFolder) {
+  SecretBuffer line(kOwnerFileReadLimit);
+  bool overflow = false;
+  if (Status read = readOwnerFile(path, line, overflow); !read) return read;
   return installChecked(line, overflow, ledgerFolder);  // an empty file gives an empty identifier
 }
 
@@ -234,10 +242,9 @@ std::string_view withoutTrailingBlanks(std::string_view text) {
   return text;
 }
 
-bool holdsNoLedger(const std::string& folder) {
-  struct stat status {};
-  return ::stat(dataFileIn(folder).c_str(), &status) != 0 && errno == ENOENT;
-}
+// A swap of the ledger's files that a crash interrupted leaves a ledger,
+// even while its data file is away; an empty data file is none.
+bool holdsNoLedger(const std::string& folder) { return !ledgerIsPresent(tallysDeclaration(), folder); }
 
 // One answer to the question, refused as every source's value would be.
 Status askOnce(int input, int output, std::string_view prompt, SecretBuffer& answer) {
@@ -282,6 +289,21 @@ Status fromTerminal(int input, int output, const std::string& ledgerFolder) {
   return holdsNoLedger(ledgerFolder) ? forNewLedger(input, output) : forLedger(input, output, ledgerFolder);
 }
 
+// The rules of every identifier, for one that is not installed: no control
+// character, not too long, not empty.
+Status checkNewIdentifier(const SecretBuffer& identifier, bool overflow) {
+  if (holdsControlCharacter(identifier.view())) return Error{0, kOwnerIdentifierControlCharacter};
+  if (overflow) return Error{0, kOwnerIdentifierTooLong};
+  return checkIdentifierRules(identifier.view());
+}
+
+Status copyInto(const SecretBuffer& from, SecretBuffer& to) {
+  for (const char c : from.view()) {
+    if (!to.append(c)) return Error{0, kOwnerIdentifierTooLong};
+  }
+  return Status{};
+}
+
 }  // namespace
 
 Status obtainOwnerIdentifier(const std::optional<std::string>& ownerFile, int terminalInput, int terminalOutput,
@@ -306,6 +328,37 @@ Status obtainOwnerIdentifier(const std::optional<std::string>& ownerFile, const 
   // standard output is the terminal.
   int output = !::isatty(STDERR_FILENO) && ::isatty(STDOUT_FILENO) ? STDOUT_FILENO : STDERR_FILENO;
   return obtainOwnerIdentifier(ownerFile, STDIN_FILENO, output, ledgerFolder);
+}
+
+Status obtainNewOwnerIdentifier(const std::optional<std::string>& newOwnerFile, int terminalInput, int terminalOutput,
+                                SecretBuffer& identifier) {
+  SecretBuffer first(kLineCapacity);
+  SecretBuffer second(kLineCapacity);
+  if (!first.ok() || !second.ok() || !identifier.ok()) return Error{0, kNoGuardedMemory};
+  bool overflow = false;
+  if (newOwnerFile) {
+    if (Status read = readOwnerFile(*newOwnerFile, first, overflow); !read) return read;
+    if (Status usable = checkNewIdentifier(first, overflow); !usable) return usable;
+    return copyInto(first, identifier);
+  }
+  if (!::isatty(terminalInput)) {
+    return Error{0, "No new owner identifier: give --new-owner-file FILE, or run the command at a terminal."};
+  }
+  if (Status asked = ask(terminalInput, terminalOutput, kNewOwnerPrompt, first, overflow); !asked) return asked;
+  if (Status usable = checkNewIdentifier(first, overflow); !usable) return usable;
+  bool secondOverflow = false;
+  if (Status asked = ask(terminalInput, terminalOutput, kNewOwnerConfirmPrompt, second, secondOverflow); !asked) {
+    return asked;
+  }
+  if (secondOverflow || withoutTrailingBlanks(first.view()) != withoutTrailingBlanks(second.view())) {
+    return Error{0, kNewOwnerIdentifiersDiffer};
+  }
+  return copyInto(first, identifier);
+}
+
+Status obtainNewOwnerIdentifier(const std::optional<std::string>& newOwnerFile, SecretBuffer& identifier) {
+  int output = !::isatty(STDERR_FILENO) && ::isatty(STDOUT_FILENO) ? STDOUT_FILENO : STDERR_FILENO;
+  return obtainNewOwnerIdentifier(newOwnerFile, STDIN_FILENO, output, identifier);
 }
 
 }  // namespace tk

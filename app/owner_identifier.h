@@ -25,6 +25,7 @@
 #include <string>
 
 #include "platform/result.h"
+#include "platform/storage/owner_secret.h"
 #include "platform/values/file_code.h"
 
 namespace tk {
@@ -54,6 +55,10 @@ inline constexpr int kOwnerQuestions = 3;
 // The refusal of an identifier that does not open the ledger, whatever its
 // source; its Error carries code 47 (FileCode::InvalidRecordDeclaration).
 inline constexpr const char* kOwnerDoesNotOpenLedger = "the owner identifier does not open the ledger in this folder";
+inline constexpr const char* kNewOwnerPrompt = "New owner identifier: ";
+inline constexpr const char* kNewOwnerConfirmPrompt = "New owner identifier once more: ";
+inline constexpr const char* kNewOwnerIdentifiersDiffer =
+    "The two new owner identifiers typed differ. Nothing was changed: start again.";
 
 // Finds the identifier and installs it. The environment variable is wiped
 // where it stands (so that /proc/PID/environ and ps no longer show it) and
@@ -77,5 +82,15 @@ Status obtainOwnerIdentifier(const std::optional<std::string>& ownerFile, int te
 inline bool identifierRefusedByLedger(const Error& error) {
   return error.code == codeNumber(FileCode::InvalidRecordDeclaration);
 }
+
+// The new identifier of a change of identifier (rekey): the first line of
+// `newOwnerFile` when given (read as an owner file is), else asked twice at
+// the terminal without echo, both answers agreeing. The rules of the run's
+// identifier hold (length, no control character, not blank). It is not
+// installed: it is left in `identifier`, guarded memory of at least
+// kOwnerFileReadLimit bytes.
+Status obtainNewOwnerIdentifier(const std::optional<std::string>& newOwnerFile, SecretBuffer& identifier);
+Status obtainNewOwnerIdentifier(const std::optional<std::string>& newOwnerFile, int terminalInput, int terminalOutput,
+                                SecretBuffer& identifier);
 
 }  // namespace tk

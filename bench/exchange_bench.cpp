@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "app/commands/command_line.h"
 #include "app/commands/command_options.h"
 #include "app/exchange/transfer_commands.h"
 
@@ -80,7 +81,7 @@ int runInFolder(const CommandDeclaration& command, const std::vector<std::string
   const std::filesystem::path before = std::filesystem::current_path();
   std::filesystem::current_path(BenchFolder::get().path());
   const Result<CommandOptions> options = CommandOptions::parse(arguments, command.options);
-  const int exitCode = options ? command.run(options.value()) : 2;
+  const int exitCode = options ? command.run(options.value()) : kUsageExitCode;
   std::filesystem::current_path(before);
   return exitCode;
 }

@@ -1,9 +1,6 @@
 // Opening the ledger for a subcommand.
 #include "app/commands/command_ledger.h"
 
-#include <sys/stat.h>
-
-#include <cerrno>
 #include <climits>
 #include <cstdlib>
 
@@ -12,6 +9,7 @@
 #include "app/open_data_file.h"
 #include "app/owner_identifier.h"
 #include "platform/storage/cipher_vfs.h"
+#include "platform/storage/ledger_swap.h"
 #include "platform/storage/owner_secret.h"
 #include "platform/values/quoted_text.h"
 
@@ -65,21 +63,23 @@ CommandLedger::~CommandLedger() {
   forgetOwnerSecret();
 }
 
-bool ledgerIsIn(const std::string& folder) {
-  struct stat data {};
-  const std::string path = folder + "/" + dataFileName(tallysDeclaration().label);
-  return ::stat(path.c_str(), &data) == 0 || errno != ENOENT;
+bool ledgerIsIn(const std::string& folder) { return ledgerIsPresent(tallysDeclaration(), folder); }
+
+std::optional<CommandRefusal> takeOwnerIdentifier(const std::string& folder,
+                                                  const std::optional<std::string>& ownerFile) {
+  if (const Status started = initialiseCipherStorage(); !started) return refusal(kExitRefused, started.error().text);
+  if (const Status owner = obtainOwnerIdentifier(ownerFile, folder); !owner) {
+    return refusal(identifierRefusedByLedger(owner.error()) ? kExitInvalidDeclaration : kExitRefused,
+                   owner.error().text);
+  }
+  return std::nullopt;
 }
 
 std::optional<CommandRefusal> openLedgerForCommand(CommandLedger& ledger, LedgerUse use,
                                                    const std::optional<std::string>& ownerFile) {
   // A command that only reads asks for no identifier where there is nothing to read.
   if (use == LedgerUse::Read && !ledgerIsIn(ledger.folder())) return refusal(kExitRefused, "No ledger in this folder");
-  if (const Status started = initialiseCipherStorage(); !started) return refusal(kExitRefused, started.error().text);
-  if (const Status owner = obtainOwnerIdentifier(ownerFile, ledger.folder()); !owner) {
-    return refusal(identifierRefusedByLedger(owner.error()) ? kExitInvalidDeclaration : kExitRefused,
-                   owner.error().text);
-  }
+  if (auto refused = takeOwnerIdentifier(ledger.folder(), ownerFile)) return refused;
   return use == LedgerUse::Read ? openForReading(ledger.file) : openForWriting(ledger.file);
 }
 

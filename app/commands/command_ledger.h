@@ -41,8 +41,18 @@ class CommandLedger {
   std::string folder_;
 };
 
-// True when `folder` holds a ledger (its data file).
+// True when `folder` holds a ledger: a data file with something in it, or
+// a swap of its files to be finished (platform/storage/ledger_swap.h).
 bool ledgerIsIn(const std::string& folder);
+
+// Starts the cipher storage and installs the owner identifier found as
+// openLedgerForCommand finds it, for a command that takes the ledger's
+// files whole rather than opening them (backup, check, restore, rekey):
+// asked once when `folder` holds a ledger, twice when it is to make one.
+// Refusals carry exit code 1, or 47 for an identifier that does not open
+// the ledger.
+std::optional<CommandRefusal> takeOwnerIdentifier(const std::string& folder,
+                                                  const std::optional<std::string>& ownerFile);
 
 // Opens `file` for `use`. Exit codes: 1 no owner identifier, no ledger (Read),
 // the ledger held by another program, any other failure; 46 the key files

@@ -1125,10 +1125,14 @@ Result<CipherSalt> cipherSalt(sqlite3* db, const char* schema) {
 Status shareCipherSalt(sqlite3* db, const char* fromSchema, const char* toSchema) {
   Result<CipherSalt> salt = cipherSalt(db, fromSchema);
   if (!salt) return salt.error();
-  CipherSalt bytes = salt.value();
-  int rc = sqlite3_file_control(db, toSchema, kFcntlShareSalt, bytes.data());
-  if (rc == SQLITE_MISUSE) return schemaError(toSchema, "already has pages; its salt stays.");
-  if (rc != SQLITE_OK) return schemaError(toSchema, "is not opened through the enciphering layer.");
+  return useCipherSalt(db, toSchema, salt.value());
+}
+
+Status useCipherSalt(sqlite3* db, const char* schema, const CipherSalt& salt) {
+  CipherSalt bytes = salt;
+  int rc = sqlite3_file_control(db, schema, kFcntlShareSalt, bytes.data());
+  if (rc == SQLITE_MISUSE) return schemaError(schema, "already has pages; its salt stays.");
+  if (rc != SQLITE_OK) return schemaError(schema, "is not opened through the enciphering layer.");
   return Status::success();
 }
 

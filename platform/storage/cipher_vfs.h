@@ -182,4 +182,10 @@ Result<CipherSalt> cipherSalt(sqlite3* db, const char* schema);
 // `toSchema`'s file already has pages.
 Status shareCipherSalt(sqlite3* db, const char* fromSchema, const char* toSchema);
 
+// Makes the file of `schema`, which must have no page yet, use `salt`: a
+// copy of files that is to open under the key of the files it copies, or
+// a new set of files under a key added for a fresh salt (owner_secret.h).
+// Refused when the file already has pages.
+Status useCipherSalt(sqlite3* db, const char* schema, const CipherSalt& salt);
+
 }  // namespace tk

@@ -79,6 +79,9 @@ class DatabaseConnection {
   int open(const std::string& path, ConnectionUse use, bool enciphered);
   void close();
   bool isOpen() const { return db_ != nullptr; }
+  // The SQLite handle, for the storage's modules that need SQLite's own
+  // calls (the online backup of a file, a shorter wait for a lock).
+  sqlite3* handle() const { return db_; }
 
   // Attaches a further file under the schema name (created when missing,
   // by a connection that writes).

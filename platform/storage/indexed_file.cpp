@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "platform/storage/indexed_file_implementation.h"
+#include "platform/storage/ledger_swap.h"
 #include "platform/storage/storage_system_calls.h"
 
 namespace tk {
@@ -206,7 +207,8 @@ FileCode IndexedFile::Implementation::open(uint8_t access) {
 
 FileCode IndexedFile::Implementation::openFiles(uint8_t access) {
   if (!validAccess(access)) return finish(FileCode::AccessDenied, dataName());
-  FileCode code = lock_.acquire(dataPath(), access, false);
+  // A swap of the files that a crash interrupted is finished first.
+  FileCode code = takeLedger(lock_, declaration_, folder_, dataPath(), access, false);
   if (code != FileCode::None) return finish(code, dataName());
   if (neverCommitted(lock_.descriptor(), dataPath())) {
     lock_.release();
@@ -445,7 +447,7 @@ FileCode IndexedFile::Implementation::create(std::span<const uint8_t> images) {
   if (isOpen()) return finish(FileCode::FileAlreadyOpen, dataName());
   if (!declaration_.attributes.mayCreate) return finish(FileCode::NoCreateAttribute, dataName());
   if (FileCode code = imagesCheck(images); code != FileCode::None) return code;
-  const FileCode locked = lock_.acquire(dataPath(), kAccessExclusive, true);
+  const FileCode locked = takeLedger(lock_, declaration_, folder_, dataPath(), kAccessExclusive, true);
   if (locked != FileCode::None) return finish(locked, dataName());
   access_ = 0;  // nothing is open: found damage is not recorded in any file
   FileCode code = removeLeftovers(true);
@@ -565,7 +567,7 @@ int IndexedFile::Implementation::createKeySchema(size_t keyIndex) {
 
 FileCode IndexedFile::Implementation::remove() {
   if (isOpen()) return finish(FileCode::FileAlreadyOpen, dataName());
-  const FileCode code = lock_.acquire(dataPath(), kAccessExclusive, false);
+  const FileCode code = takeLedger(lock_, declaration_, folder_, dataPath(), kAccessExclusive, false);
   if (code != FileCode::None) return finish(code, dataName());
   removeWithJournal(dataPath());
   for (size_t k = 0; k < keys_.size(); ++k) removeWithJournal(keyPath(k));

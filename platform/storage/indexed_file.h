@@ -10,6 +10,12 @@
 // The owner identifier must be installed first (owner_secret.h); without
 // it open and create answer 5.
 //
+// open, create and remove first finish a swap of the ledger's files that a
+// crash interrupted (a restore or a change of owner identifier:
+// ledger_swap.h), and wait for one under way (up to 10 s, then 64): no
+// opening ever finds the files of two ledgers mixed, nor the ledger missing
+// while its data file is renamed.
+//
 // Every operation sets errorCode() (FileCode::None on success) and, except
 // close(), returns it; errorText() is the code's text and failedFileName()
 // the DOS name of the file involved in the last failure ("" when none is

@@ -55,9 +55,10 @@ size_t characterCount(std::string_view text) {
   return count;
 }
 
-}  // namespace
-
-Status installOwnerSecret(std::string_view identifier) {
+// The identifier as keys are derived from it: trailing blanks dropped,
+// padded with blanks to 7 characters, in guarded memory left inaccessible.
+// Nothing is made for an identifier that the rules refuse.
+Result<unsigned char*> paddedIdentifier(std::string_view identifier, size_t& bytes) {
   if (sodium_init() < 0) return Error{0, "The cipher library cannot be started."};
   while (!identifier.empty() && identifier.back() == ' ') identifier.remove_suffix(1);
   if (identifier.empty()) return Error{0, "The owner identifier is empty."};
@@ -65,7 +66,7 @@ Status installOwnerSecret(std::string_view identifier) {
   if (characters > kOwnerIdentifierLength) {
     return Error{0, kOwnerIdentifierTooLong};
   }
-  size_t bytes = identifier.size() + (kOwnerIdentifierLength - characters);
+  bytes = identifier.size() + (kOwnerIdentifierLength - characters);
   if (bytes > kIdentifierCapacity) return Error{0, "The owner identifier is not a valid text."};
 
   auto* guarded = static_cast<unsigned char*>(sodium_malloc(kIdentifierCapacity));
@@ -73,12 +74,72 @@ Status installOwnerSecret(std::string_view identifier) {
   std::memcpy(guarded, identifier.data(), identifier.size());
   std::memset(guarded + identifier.size(), ' ', bytes - identifier.size());
   sodium_mprotect_noaccess(guarded);
+  return guarded;
+}
+
+// The key of a padded identifier for a salt, in guarded read-only memory.
+Result<unsigned char*> deriveKey(unsigned char* identifier, size_t identifierBytes, const unsigned char* salt) {
+  auto* key = static_cast<unsigned char*>(sodium_malloc(kOwnerKeyBytes));
+  if (key == nullptr) return Error{0, "No guarded memory is left for a key."};
+  sodium_mprotect_readonly(identifier);
+  int derived = crypto_pwhash(key, kOwnerKeyBytes, reinterpret_cast<const char*>(identifier), identifierBytes, salt,
+                              crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE,
+                              crypto_pwhash_ALG_ARGON2ID13);
+  sodium_mprotect_noaccess(identifier);
+  if (derived != 0) {
+    sodium_free(key);
+    return Error{0, "There is not enough memory to derive the key."};
+  }
+  sodium_mprotect_readonly(key);
+  return key;
+}
+
+}  // namespace
+
+Status installOwnerSecret(std::string_view identifier) {
+  size_t bytes = 0;
+  Result<unsigned char*> guarded = paddedIdentifier(identifier, bytes);
+  if (!guarded) return guarded.error();
 
   SecretStore& s = store();
   std::lock_guard<std::mutex> lock(s.mutex);
   forgetLocked(s);
-  s.identifier = guarded;
+  s.identifier = guarded.value();
   s.identifierBytes = bytes;
+  if (!s.exitHookInstalled) {
+    s.exitHookInstalled = std::atexit(forgetAtExit) == 0;
+  }
+  return Status::success();
+}
+
+Status checkIdentifierRules(std::string_view identifier) {
+  size_t bytes = 0;
+  Result<unsigned char*> guarded = paddedIdentifier(identifier, bytes);
+  if (!guarded) return guarded.error();
+  sodium_free(guarded.value());
+  return Status::success();
+}
+
+Status addOwnerKeyForSalt(std::string_view identifier, const unsigned char* salt) {
+  size_t bytes = 0;
+  Result<unsigned char*> guarded = paddedIdentifier(identifier, bytes);
+  if (!guarded) return guarded.error();
+  Result<unsigned char*> key = deriveKey(guarded.value(), bytes, salt);
+  sodium_free(guarded.value());  // wipes as it frees
+  if (!key) return key.error();
+
+  SecretStore& s = store();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  // A key handed out stays valid until the secret changes: never replaced.
+  for (const DerivedKey& entry : s.keys) {
+    if (std::memcmp(entry.salt.data(), salt, kOwnerSaltBytes) != 0) continue;
+    sodium_free(key.value());
+    return Error{0, "These files have a key already."};
+  }
+  DerivedKey entry;
+  std::memcpy(entry.salt.data(), salt, kOwnerSaltBytes);
+  entry.key = key.value();
+  s.keys.push_back(entry);
   if (!s.exitHookInstalled) {
     s.exitHookInstalled = std::atexit(forgetAtExit) == 0;
   }
@@ -102,23 +163,14 @@ uint64_t ownerSecretGeneration() { return store().generation.load(); }
 Result<const unsigned char*> ownerKeyForSalt(const unsigned char* salt) {
   SecretStore& s = store();
   std::lock_guard<std::mutex> lock(s.mutex);
-  if (s.identifier == nullptr) return Error{0, "No owner identifier has been given."};
   for (const DerivedKey& entry : s.keys) {
     if (std::memcmp(entry.salt.data(), salt, kOwnerSaltBytes) == 0) return entry.key;
   }
+  if (s.identifier == nullptr) return Error{0, "No owner identifier has been given."};
 
-  auto* key = static_cast<unsigned char*>(sodium_malloc(kOwnerKeyBytes));
-  if (key == nullptr) return Error{0, "No guarded memory is left for a key."};
-  sodium_mprotect_readonly(s.identifier);
-  int derived = crypto_pwhash(key, kOwnerKeyBytes, reinterpret_cast<const char*>(s.identifier),
-                              s.identifierBytes, salt, crypto_pwhash_OPSLIMIT_INTERACTIVE,
-                              crypto_pwhash_MEMLIMIT_INTERACTIVE, crypto_pwhash_ALG_ARGON2ID13);
-  sodium_mprotect_noaccess(s.identifier);
-  if (derived != 0) {
-    sodium_free(key);
-    return Error{0, "There is not enough memory to derive the key."};
-  }
-  sodium_mprotect_readonly(key);
+  Result<unsigned char*> derived = deriveKey(s.identifier, s.identifierBytes, salt);
+  if (!derived) return derived.error();
+  unsigned char* key = derived.value();
   DerivedKey entry;
   std::memcpy(entry.salt.data(), salt, kOwnerSaltBytes);
   entry.key = key;

@@ -27,6 +27,19 @@ inline constexpr const char* kOwnerIdentifierTooLong =
 // The caller should wipe its own copy afterwards (sodium_memzero).
 Status installOwnerSecret(std::string_view identifier);
 
+// The rules of installOwnerSecret, without installing anything: success
+// for an identifier it would take, its refusal otherwise.
+Status checkIdentifierRules(std::string_view identifier);
+
+// For a change of owner identifier: derives the key of `identifier` (the
+// rules of installOwnerSecret) for the files of `salt` (kOwnerSaltBytes
+// bytes) and keeps it as that salt's key beside the installed identifier's,
+// so that new files given that salt are written and read under the new
+// identifier while the old files are still read under the installed one.
+// It goes, wiped, when the secret is next installed or forgotten; the
+// installed identifier and ownerSecretGeneration() stay as they are.
+Status addOwnerKeyForSalt(std::string_view identifier, const unsigned char* salt);
+
 // Wipes and frees the identifier and every derived key. Also runs at exit.
 void forgetOwnerSecret();
 

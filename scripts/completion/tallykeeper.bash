@@ -1,13 +1,14 @@
 # Bash completion for tallykeeper: the commands (report import export add
-# help), the report names, each command's options, the values of --format,
-# folders after --dir and file names where a file is expected.
+# backup check restore rekey help), the report names, each command's
+# options, the values of --format, folders after --dir and where a folder is
+# expected (a backup's), file names where a file is expected.
 #
 # `make install` puts it in PREFIX/share/bash-completion/completions/
 # tallykeeper, where the bash-completion package loads it on first use; or
 # source it from ~/.bashrc. It stands on bash alone (no helper of the
 # bash-completion package), so it can be sourced anywhere.
 
-_tallykeeper_commands="report import export add help"
+_tallykeeper_commands="report import export add backup check restore rekey help"
 _tallykeeper_reports="summary-by-category summary-by-description
   detail-by-category-and-description detail-by-category
   detail-all-categories detail-daily-subtotals"
@@ -21,6 +22,10 @@ _tallykeeper_options() {
     add) echo "--date --time $_tallykeeper_common_options" ;;
     import) echo "--profile --delimiter --decimal-mark --date-format --columns --no-header --skip --skip-footer
       --encoding --debits --rules --category --fit --dry-run $_tallykeeper_common_options" ;;
+    backup) echo "--replace --verify $_tallykeeper_common_options" ;;
+    check) echo "--repair $_tallykeeper_common_options" ;;
+    restore) echo "--discard-current $_tallykeeper_common_options" ;;
+    rekey) echo "--new-owner-file $_tallykeeper_common_options" ;;
     help) echo "$_tallykeeper_common_options" ;;
     *) echo "$_tallykeeper_common_options --version" ;;
   esac
@@ -29,8 +34,9 @@ _tallykeeper_options() {
 # Whether an option takes a value (the next word, or after "=").
 _tallykeeper_takes_value() {
   case $1 in
-    --dir|--owner-file|--output|--format|--currency|--from|--to|--category|--description|--date|--time) return 0 ;;
-    --profile|--delimiter|--decimal-mark|--date-format|--columns|--skip|--skip-footer|--encoding|--debits|--rules)
+    --dir|--owner-file|--new-owner-file|--output|--format|--currency|--from|--to|--category|--description|--date)
+      return 0 ;;
+    --time|--profile|--delimiter|--decimal-mark|--date-format|--columns|--skip|--skip-footer|--encoding|--debits|--rules)
       return 0 ;;
   esac
   return 1
@@ -62,7 +68,7 @@ _tallykeeper() {
   if [ -n "$option" ]; then
     case $option in
       --dir) _tallykeeper_reply_names -d "$cur" ;;
-      --owner-file|--output) _tallykeeper_reply_names -f "$cur" ;;
+      --owner-file|--new-owner-file|--output) _tallykeeper_reply_names -f "$cur" ;;
       --format) COMPREPLY=($(compgen -W "csv journal" -- "$cur")) ;;
       --rules) _tallykeeper_reply_names -f "$cur" ;;
       --profile)
@@ -115,6 +121,11 @@ _tallykeeper() {
     import)
       if [ ${#positional[@]} -eq 0 ]; then
         _tallykeeper_reply_names -f "$cur"
+      fi
+      ;;
+    backup|restore)
+      if [ ${#positional[@]} -eq 0 ]; then
+        _tallykeeper_reply_names -d "$cur"
       fi
       ;;
     help)

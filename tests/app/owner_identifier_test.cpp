@@ -284,6 +284,54 @@ TEST_F(OwnerIdentifier, ANewLedgerIsAskedForTwice) {
   EXPECT_FALSE(fs::exists(folder_.file("TALLYS.DAT")));
 }
 
+// The new identifier of a rekey: asked twice without echo (or read from its
+// file) under the rules of every identifier, and left in the buffer, never
+// installed over the run's own.
+TEST_F(OwnerIdentifier, ANewIdentifierIsAskedTwiceWithoutEchoAndNotInstalled) {
+  const struct {
+    const char* name;
+    std::string first, second;
+    const char* refusal;  // nullptr: taken
+  } cases[] = {
+      {"the same twice", "New7", "New7", nullptr},
+      {"a trailing blank", "New7", "New7 ", nullptr},
+      {"a typing error", "New7", "Nwe7", kNewOwnerIdentifiersDiffer},
+      {"too long", "Newer888", "", kOwnerIdentifierTooLong},
+      {"a tab", "New\t7", "", kOwnerIdentifierControlCharacter},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(installOwnerSecret("Current").ok());
+    Pty pty;
+    ASSERT_TRUE(pty.ok());
+    Status status;
+    SecretBuffer identifier(kOwnerFileReadLimit);
+    std::thread asking([&] { status = obtainNewOwnerIdentifier(std::nullopt, pty.slave, pty.slave, identifier); });
+    std::string shown = readTerminal(pty.master, 5000, kNewOwnerPrompt);
+    EXPECT_NE(shown.find(kNewOwnerPrompt), std::string::npos);
+    pty.type(c.first + "\n");
+    if (!c.second.empty()) {
+      shown += readTerminal(pty.master, 5000, kNewOwnerConfirmPrompt);
+      pty.type(c.second + "\n");
+    }
+    asking.join();
+    shown += readTerminal(pty.master, 200);
+    EXPECT_EQ(shown.find(c.first), std::string::npos) << "the answer was echoed";
+    if (c.refusal == nullptr) {
+      ASSERT_TRUE(status.ok()) << status.error().text;
+      EXPECT_EQ(identifier.view(), c.first);
+    } else {
+      ASSERT_FALSE(status.ok());
+      EXPECT_EQ(status.error().text, c.refusal);
+    }
+    EXPECT_TRUE(installedIs("Current"));
+  }
+  writeOwnerFile("Filed7\nsecond line\n");
+  SecretBuffer filed(kOwnerFileReadLimit);
+  ASSERT_TRUE(obtainNewOwnerIdentifier(ownerFile_, -1, -1, filed).ok());
+  EXPECT_EQ(filed.view(), "Filed7");
+}
+
 // A line break or any other control character is refused, whichever source
 // the identifier comes from. The file's first line and the terminal's line
 // end at a line feed, so those rows leave them out; a terminal takes its

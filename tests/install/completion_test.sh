@@ -15,7 +15,7 @@ cd "$scratch/work"
 
 cases=$(cat <<'EOF_CASES'
 tallykeeper ex|export
-tallykeeper |add export help import report
+tallykeeper |add backup check export help import rekey report restore
 tallykeeper report s|summary-by-category summary-by-description
 tallykeeper report detail-by-c|detail-by-category detail-by-category-and-description
 tallykeeper --dir accounts report s|summary-by-category summary-by-description
@@ -44,6 +44,15 @@ tallykeeper --owner-file o|owner
 tallykeeper --v|--version
 tallykeeper help e|export
 tallykeeper help report |
+tallykeeper help re|rekey report restore
+tallykeeper backup |accounts archive
+tallykeeper backup --|--dir --help --owner-file --replace --verify
+tallykeeper backup accounts |
+tallykeeper restore a|accounts archive
+tallykeeper restore --d|--dir --discard-current
+tallykeeper check --r|--repair
+tallykeeper rekey --new-owner-file |accounts archive bank 2026.csv owner
+tallykeeper rekey --n|--new-owner-file
 EOF_CASES
 )
 

@@ -80,7 +80,7 @@ CommandRun runWords(const std::string& folder, const std::string& arguments) {
 TEST(CommandLine, EveryCommandShowsItsHelpOnStandardOutput) {
   SKIP_WITHOUT_PROGRAM();
   ScratchFolder folder;
-  for (const char* command : {"report", "import", "export", "add"}) {
+  for (const char* command : {"report", "import", "export", "add", "backup", "check", "restore", "rekey"}) {
     SCOPED_TRACE(command);
     const CommandRun help = runWords(folder.path(), std::string(command) + " --help");
     EXPECT_EQ(help.exitCode, 0) << help;
@@ -93,7 +93,7 @@ TEST(CommandLine, EveryCommandShowsItsHelpOnStandardOutput) {
   const CommandRun program = runWords(folder.path(), "--help");
   EXPECT_EQ(program.exitCode, 0);
   EXPECT_EQ(runWords(folder.path(), "help").out, program.out);
-  for (const char* command : {"report", "import", "export", "add", "help"}) {
+  for (const char* command : {"report", "import", "export", "add", "backup", "check", "restore", "rekey", "help"}) {
     EXPECT_NE(program.out.find(std::string("\n  ") + command + " "), std::string::npos) << command;
   }
 }

@@ -141,33 +141,6 @@ std::string checkNextStart(const std::string& folder, const Start& start) {
   return wrong.str();
 }
 
-// Runs job(1) ... job(count) in processes of their own, a few at a time
-// (each costs key derivations, which take their time), and answers what
-// went wrong in each, "" where nothing did.
-std::vector<std::string> runEach(int count, const std::function<std::string(int)>& job) {
-  constexpr int kAtOnce = 4;
-  std::vector<std::string> outcomes(static_cast<size_t>(count) + 1);
-  for (int first = 1; first <= count; first += kAtOnce) {
-    std::vector<std::pair<int, std::unique_ptr<ChildProcess>>> running;
-    for (int at = first; at < first + kAtOnce && at <= count; ++at) {
-      running.emplace_back(at, std::make_unique<ChildProcess>([&job, at](Pipe& toParent, Pipe&) {
-        const std::string wrong = job(at);
-        toParent.write(wrong.data(), wrong.size());
-        return 0;
-      }));
-    }
-    for (auto& [at, child] : running) {
-      std::string wrong;
-      char c;
-      while (child->fromChild().read(&c, 1)) wrong += c;
-      const int status = child->wait();
-      if (status != 0) wrong += "the job ended with " + std::to_string(status);
-      outcomes[static_cast<size_t>(at)] = wrong;
-    }
-  }
-  return outcomes;
-}
-
 class LedgerCreation : public ::testing::TestWithParam<Start> {
  protected:
   void SetUp() override {
@@ -191,7 +164,7 @@ class LedgerCreation : public ::testing::TestWithParam<Start> {
 
 TEST_P(LedgerCreation, AKillAtAnyChangeLeavesNoLedgerOrTheCommittedOne) {
   const Start& start = GetParam();
-  const auto outcomes = runEach(changes_, [&start](int at) -> std::string {
+  const auto outcomes = testing::runEach(changes_, [&start](int at) -> std::string {
     testing::ScratchFolder folder;
     ChildProcess child([&](Pipe&, Pipe&) {
       plan = Plan{AtChange::Kill, at};
@@ -209,7 +182,7 @@ TEST_P(LedgerCreation, AKillAtAnyChangeLeavesNoLedgerOrTheCommittedOne) {
 
 TEST_P(LedgerCreation, AFullDiskAtAnyChangeIsReportedAndLeavesNoLedgerOrTheCommittedOne) {
   const Start& start = GetParam();
-  const auto outcomes = runEach(changes_, [&start](int at) -> std::string {
+  const auto outcomes = testing::runEach(changes_, [&start](int at) -> std::string {
     testing::ScratchFolder folder;
     plan = Plan{AtChange::DiskFull, at};
     const FileCode code = start.run(folder.path());

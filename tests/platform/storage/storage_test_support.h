@@ -1,6 +1,7 @@
 // Support for the indexed-file service's tests: a scratch folder, the
 // ledger's declaration as the service sees it, record images, reading a
-// whole file in one order, and the bytes of the files of a folder.
+// whole file in one order, the bytes of the files of a folder, and jobs
+// run each in a process of its own.
 #pragma once
 
 #include <signal.h>
@@ -16,6 +17,7 @@
 #include <functional>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -223,5 +225,32 @@ class ChildProcess {
   pid_t pid_ = -1;
   bool reaped_ = false;
 };
+
+// Runs job(1) ... job(count) in processes of their own, a few at a time
+// (each costs key derivations, which take their time), and answers what
+// went wrong in each, "" where nothing did.
+inline std::vector<std::string> runEach(int count, const std::function<std::string(int)>& job) {
+  constexpr int kAtOnce = 4;
+  std::vector<std::string> outcomes(static_cast<size_t>(count) + 1);
+  for (int first = 1; first <= count; first += kAtOnce) {
+    std::vector<std::pair<int, std::unique_ptr<ChildProcess>>> running;
+    for (int at = first; at < first + kAtOnce && at <= count; ++at) {
+      running.emplace_back(at, std::make_unique<ChildProcess>([&job, at](Pipe& toParent, Pipe&) {
+        const std::string wrong = job(at);
+        toParent.write(wrong.data(), wrong.size());
+        return 0;
+      }));
+    }
+    for (auto& [at, child] : running) {
+      std::string wrong;
+      char c;
+      while (child->fromChild().read(&c, 1)) wrong += c;
+      const int status = child->wait();
+      if (status != 0) wrong += "the job ended with " + std::to_string(status);
+      outcomes[static_cast<size_t>(at)] = wrong;
+    }
+  }
+  return outcomes;
+}
 
 }  // namespace tk::testing
