@@ -3,6 +3,7 @@
 #include "reports/report_layout.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace tk {
 
@@ -39,6 +40,40 @@ std::string ReportValue::written(const Picture* picture, int width) const {
       break;
   }
   return std::string(size, ' ');
+}
+
+void ReportValue::writeInto(const Picture* picture, int width, char* out) const {
+  if (picture == nullptr || kind_ == Kind::Text) {
+    if (kind_ != Kind::Text || picture != nullptr) {
+      const std::string text = written(picture, width);
+      std::memcpy(out, text.data(), text.size());
+      return;
+    }
+    const size_t size = static_cast<size_t>(width);
+    const size_t taken = std::min(textWidth_, size);
+    std::memcpy(out, variable_, taken);
+    std::memset(out + taken, ' ', size - taken);
+    return;
+  }
+  switch (kind_) {
+    case Kind::Cents:
+      picture->formatScaledInto(*static_cast<const int64_t*>(variable_), 2, out);
+      return;
+    case Kind::Amount:
+      picture->formatScaledInto(static_cast<const PackedAmount*>(variable_)->cents(), 2, out);
+      return;
+    case Kind::Count:
+      picture->formatScaledInto(*static_cast<const int64_t*>(variable_), 0, out);
+      return;
+    case Kind::Number:
+      picture->formatInto(*static_cast<const double*>(variable_), out);
+      return;
+    case Kind::Day:
+      picture->formatInto(*static_cast<const int32_t*>(variable_), out);
+      return;
+    case Kind::Text:
+      break;
+  }
 }
 
 ReportItem reportText(int row, int col, std::string text) {
@@ -92,18 +127,29 @@ const ReportSection& ReportLayout::section(int number) const {
 
 void ReportLayout::writeRow(int sectionNumber, int row, std::string& line) const {
   line.assign(kReportColumns, ' ');
-  const auto place = [&line](int col, std::string_view text) {
-    if (col < 1 || col > kReportColumns) return;
-    const size_t at = static_cast<size_t>(col - 1);
-    const size_t length = std::min(text.size(), line.size() - at);  // cut at the last column
-    line.replace(at, length, text.data(), length);
-  };
   for (const ReportItem& item : section(sectionNumber).items) {
-    if (item.row != row) continue;
-    if (item.value) {
-      place(item.col, item.value->written(item.picture ? &*item.picture : nullptr, item.width));
+    if (item.row != row || item.col < 1 || item.col > kReportColumns) continue;
+    const size_t at = static_cast<size_t>(item.col - 1);
+    const size_t room = line.size() - at;  // an item is cut at the last column
+    if (!item.value) {
+      const size_t length = std::min(item.text.size(), room);
+      std::memcpy(line.data() + at, item.text.data(), length);
+      continue;
+    }
+    const Picture* picture = item.picture ? &*item.picture : nullptr;
+    const size_t width = static_cast<size_t>(picture != nullptr ? picture->width() : item.width);
+    if (width <= room) {
+      item.value->writeInto(picture, item.width, line.data() + at);
     } else {
-      place(item.col, item.text);
+      char whole[Picture::kMaxWidth];
+      std::string wider;
+      char* into = whole;
+      if (width > sizeof whole) {
+        wider.resize(width);
+        into = wider.data();
+      }
+      item.value->writeInto(picture, item.width, into);
+      std::memcpy(line.data() + at, into, room);
     }
   }
   line.resize(trimRight(line).size());

@@ -47,6 +47,10 @@ class ReportValue {
   // The value as `picture` writes it; without a picture, its text (a number
   // as the digits a string picture gives) cut or padded to `width`.
   std::string written(const Picture* picture, int width) const;
+  // The same bytes at `out`: the picture's width, or `width` without one.
+  // Numbers go the pictures' fast way (Picture::formatInto), from their
+  // exact cents and counts.
+  void writeInto(const Picture* picture, int width, char* out) const;
 
  private:
   enum class Kind { Cents, Amount, Count, Number, Day, Text };

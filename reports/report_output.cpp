@@ -4,23 +4,46 @@
 
 #include <unistd.h>
 
-#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdint>
+#include <cstring>
 
+#include "platform/display/cp437.h"
 #include "platform/values/file_code.h"
 
 namespace tk {
 namespace {
 
 constexpr size_t kBlockSize = 64 * 1024;
-constexpr std::string_view kLineEnd = "\r\n";
 constexpr std::string_view kFormFeed = "\x0C\x0D";
+
+// Each byte of a line as UTF-8 (at most 3 bytes): a blank for those below
+// 0x20, the character of code page 437 for every other.
+struct Utf8Form {
+  std::array<char, 3> bytes{};
+  uint8_t length = 0;
+};
+
+const std::array<Utf8Form, 256>& utf8Forms() {
+  static const std::array<Utf8Form, 256> forms = [] {
+    std::array<Utf8Form, 256> made{};
+    for (int byte = 0; byte < 256; ++byte) {
+      const std::string text = byte < 0x20 ? std::string(" ") : cp437::utf8(cp437::toUnicode(static_cast<uint8_t>(byte)));
+      Utf8Form& form = made[static_cast<size_t>(byte)];
+      form.length = static_cast<uint8_t>(text.size());
+      std::memcpy(form.bytes.data(), text.data(), text.size());
+    }
+    return made;
+  }();
+  return forms;
+}
 
 }  // namespace
 
-ReportOutput::ReportOutput(OutputSink& sink, Stream stream) : sink_(sink), stream_(stream) {
-  held_.reserve(kBlockSize + 256);
+ReportOutput::ReportOutput(OutputSink& sink, Stream stream, Encoding encoding)
+    : sink_(sink), stream_(stream), encoding_(encoding) {
+  held_.reserve(kBlockSize + 1024);
 }
 
 ReportOutput::~ReportOutput() {
@@ -33,13 +56,39 @@ void ReportOutput::append(std::string_view bytes) {
 }
 
 void ReportOutput::writeLine(std::string_view text) {
-  const size_t from = held_.size();
-  held_.append(text);
   // A record's text may hold control bytes (from an import of the time
   // they were taken); as blanks they cannot end or break the line.
-  std::replace_if(held_.begin() + static_cast<std::ptrdiff_t>(from), held_.end(),
-                  [](char byte) { return static_cast<uint8_t>(byte) < 0x20; }, ' ');
-  append(kLineEnd);
+  const size_t from = held_.size();
+  if (encoding_ == Encoding::CodePage437) {
+    held_.resize(from + text.size());
+    char* out = held_.data() + from;
+    for (size_t i = 0; i < text.size(); ++i) {
+      const char byte = text[i];
+      out[i] = static_cast<uint8_t>(byte) < 0x20 ? ' ' : byte;
+    }
+  } else {
+    const std::array<Utf8Form, 256>& forms = utf8Forms();
+    held_.resize(from + text.size() * 3);
+    char* out = held_.data() + from;
+    for (const char byte : text) {
+      const Utf8Form& form = forms[static_cast<uint8_t>(byte)];
+      std::memcpy(out, form.bytes.data(), 3);
+      out += form.length;
+    }
+    held_.resize(static_cast<size_t>(out - held_.data()));
+  }
+  endLine();
+}
+
+void ReportOutput::writeEncodedLine(std::string_view text) {
+  held_.append(text);
+  endLine();
+}
+
+void ReportOutput::endLine() {
+  if (encoding_ == Encoding::CodePage437) held_ += '\r';
+  held_ += '\n';
+  if (held_.size() >= kBlockSize) flush();
 }
 
 void ReportOutput::pageBreak() {

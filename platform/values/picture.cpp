@@ -211,19 +211,21 @@ constexpr double kFastSmallest = 1e-6;       // magnitudes of doubles it takes: 
 constexpr double kFastBeyond = 1e13;         // ... to below here
 constexpr uint64_t kFastUnitsBeyond = 100'000'000'000'000;  // 10^14: integers exact below it
 
-constexpr Wide wideTenTo(int exponent) {
-  Wide power = 1;
-  for (int i = 0; i < exponent; ++i) power *= 10;
-  return power;
-}
-
-constexpr uint64_t tenTo(int exponent) { return static_cast<uint64_t>(wideTenTo(exponent)); }
-
 constexpr std::array<Wide, 23> kWidePowersOfTen = [] {
   std::array<Wide, 23> powers{};
-  for (int i = 0; i < 23; ++i) powers[static_cast<size_t>(i)] = wideTenTo(i);
+  Wide power = 1;
+  for (size_t i = 0; i < powers.size(); ++i, power *= 10) powers[i] = power;
   return powers;
 }();
+
+constexpr std::array<uint64_t, 20> kPowersOfTen = [] {
+  std::array<uint64_t, 20> powers{};
+  uint64_t power = 1;
+  for (size_t i = 0; i < powers.size(); ++i, power *= 10) powers[i] = power;
+  return powers;
+}();
+
+uint64_t tenTo(int exponent) { return kPowersOfTen[static_cast<size_t>(exponent)]; }
 
 // A decimal value: `digits` times 10 to the power -`shift`.
 struct ExactDecimal {
@@ -241,8 +243,9 @@ ExactDecimal fourteenDigitsOf(double magnitude) {
   const int biased = static_cast<int>(bits >> 52);
   const uint64_t mantissa = (bits & ((uint64_t{1} << 52) - 1)) | (uint64_t{1} << 52);
   const int shift = 1075 - biased;  // from 9 to 72 over the range taken
-  // The decimal exponent, estimated from the binary one; at most one off.
-  int exponent = static_cast<int>(std::floor((biased - 1023) * 0.30102999566398120));
+  // The decimal exponent, estimated from the binary one (78913 / 2^18 is
+  // just below log10(2); the shift rounds down); at most one off.
+  int exponent = ((biased - 1023) * 78913) >> 18;
   const Wide lowest = kWidePowersOfTen[13];
   const Wide beyond = kWidePowersOfTen[14];
   while (true) {
@@ -280,15 +283,14 @@ uint64_t roundedAtPlaces(ExactDecimal value, int places) {
 // grouping separators where there is room for them (the rightmost first),
 // all "*" when even the bare digits do not fit.
 void layOutMagnitude(uint64_t rounded, int width, int places, bool currency, bool grouped, char* out) {
-  const uint64_t unit = tenTo(places);
-  uint64_t integer = rounded / unit;
-  uint64_t fraction = rounded % unit;
+  // The digits from the last place on, at least one before the point.
   char digits[24];
-  int count = 0;
+  int total = 0;
   do {
-    digits[count++] = static_cast<char>('0' + integer % 10);
-    integer /= 10;
-  } while (integer != 0);
+    digits[total++] = static_cast<char>('0' + rounded % 10);
+    rounded /= 10;
+  } while (rounded != 0 || total <= places);
+  const int count = total - places;  // digits before the point
   const int bare = count + (places > 0 ? 1 + places : 0) + (currency ? 1 : 0);
   if (bare > width) {
     std::memset(out, '*', static_cast<size_t>(width));
@@ -298,15 +300,12 @@ void layOutMagnitude(uint64_t rounded, int width, int places, bool currency, boo
   const int kept = std::min(separators, width - bare);
   char* at = out + width;
   if (places > 0) {
-    for (int i = 0; i < places; ++i) {
-      *--at = static_cast<char>('0' + fraction % 10);
-      fraction /= 10;
-    }
+    for (int i = 0; i < places; ++i) *--at = digits[i];
     *--at = '.';
   }
   for (int i = 0; i < count; ++i) {
     if (i > 0 && i % 3 == 0 && i / 3 <= kept) *--at = ',';
-    *--at = digits[i];
+    *--at = digits[places + i];
   }
   if (currency) *--at = '$';
   std::memset(out, ' ', static_cast<size_t>(at - out));
@@ -512,12 +511,19 @@ void Picture::formatInto(int32_t value, char* out) const {
         std::memcpy(out, blankWhenZero_ ? "        " : "  /  /  ", width);
         return;
       }
-      const CalendarDate date = *dateFromDayNumber(static_cast<int32_t>(magnitude));
-      putBlankLed(date.month, out);
-      out[2] = '/';
-      putTwoDigits(date.day, out + 3);
-      out[5] = '/';
-      putTwoDigits(date.year % 100, out + 6);
+      // A listing writes the same day for many lines in a row.
+      thread_local int64_t lastDay = 0;
+      thread_local char lastText[8];
+      if (magnitude != lastDay) {
+        const CalendarDate date = *dateFromDayNumber(static_cast<int32_t>(magnitude));
+        putBlankLed(date.month, lastText);
+        lastText[2] = '/';
+        putTwoDigits(date.day, lastText + 3);
+        lastText[5] = '/';
+        putTwoDigits(date.year % 100, lastText + 6);
+        lastDay = magnitude;
+      }
+      std::memcpy(out, lastText, sizeof lastText);
       return;
     }
     case Kind::Time: {
