@@ -41,6 +41,19 @@ const std::array<Utf8Form, 256>& utf8Forms() {
 
 }  // namespace
 
+void appendReportUtf8(std::string& out, std::string_view cp437) {
+  const std::array<Utf8Form, 256>& forms = utf8Forms();
+  const size_t from = out.size();
+  out.resize(from + cp437.size() * 3);
+  char* at = out.data() + from;
+  for (const char byte : cp437) {
+    const Utf8Form& form = forms[static_cast<uint8_t>(byte)];
+    std::memcpy(at, form.bytes.data(), 3);
+    at += form.length;
+  }
+  out.resize(static_cast<size_t>(at - out.data()));
+}
+
 ReportOutput::ReportOutput(OutputSink& sink, Stream stream, Encoding encoding)
     : sink_(sink), stream_(stream), encoding_(encoding) {
   held_.reserve(kBlockSize + 1024);
@@ -67,15 +80,7 @@ void ReportOutput::writeLine(std::string_view text) {
       out[i] = static_cast<uint8_t>(byte) < 0x20 ? ' ' : byte;
     }
   } else {
-    const std::array<Utf8Form, 256>& forms = utf8Forms();
-    held_.resize(from + text.size() * 3);
-    char* out = held_.data() + from;
-    for (const char byte : text) {
-      const Utf8Form& form = forms[static_cast<uint8_t>(byte)];
-      std::memcpy(out, form.bytes.data(), 3);
-      out += form.length;
-    }
-    held_.resize(static_cast<size_t>(out - held_.data()));
+    appendReportUtf8(held_, text);
   }
   endLine();
 }

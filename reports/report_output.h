@@ -65,6 +65,10 @@ class ReportOutput {
   bool closed_ = false;
 };
 
+// Appends code page 437 bytes as UTF-8, those below 0x20 as blanks: a
+// report line as a UTF-8 output writes it.
+void appendReportUtf8(std::string& out, std::string_view cp437);
+
 // A screen report's memory file as an output sink.
 class MemoryFileSink final : public OutputSink {
  public:
