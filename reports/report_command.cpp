@@ -260,12 +260,17 @@ std::string caseNotice(const CommandRun& run, const std::vector<CaseVariant>& va
 }
 
 // The count of records read, on the progress line of a terminal's
-// standard error, a few times a second.
+// standard error, a few times a second; not when the report itself goes to
+// the terminal, whose lines the count would break into.
 class CommandProgress final : public ProgressSink {
  public:
-  void show(int64_t count) override { line_.show("records read: " + groupedCount(static_cast<size_t>(count))); }
+  explicit CommandProgress(bool shown) : shown_(shown) {}
+  void show(int64_t count) override {
+    if (shown_) line_.show("records read: " + groupedCount(static_cast<size_t>(count)));
+  }
 
  private:
+  bool shown_;
   ProgressLine line_;
 };
 
@@ -299,7 +304,7 @@ int RunReportCommand(const CommandOptions& options) {
   Status written;
   Status closed;
   {
-    CommandProgress terminal;
+    CommandProgress terminal(!toTerminal(command));
     ProgressCounter progress(&terminal, kTerminalProgressInterval);
     ReportOutput lines(output.sink(), ReportOutput::Stream::Plain, encodingOf(command));
     std::optional<ReportFigures> figures;
