@@ -1,6 +1,7 @@
 # Bash completion for tallykeeper: the commands (report import export add
-# help), the report names, each command's options, the values of --format,
-# folders after --dir and file names where a file is expected.
+# help), the report names, each command's options, the values of --format
+# (report's and export's own), --encoding and --by, folders after --dir and
+# file names where a file is expected.
 #
 # `make install` puts it in PREFIX/share/bash-completion/completions/
 # tallykeeper, where the bash-completion package loads it on first use; or
@@ -10,13 +11,13 @@
 _tallykeeper_commands="report import export add help"
 _tallykeeper_reports="summary-by-category summary-by-description
   detail-by-category-and-description detail-by-category
-  detail-all-categories detail-daily-subtotals"
+  detail-all-categories detail-daily-subtotals monthly"
 _tallykeeper_common_options="--dir --owner-file --help -h"
 
 # The options of one command ("" for the screen program).
 _tallykeeper_options() {
   case $1 in
-    report) echo "--from --to --category --description --output $_tallykeeper_common_options" ;;
+    report) echo "--from --to --category --description --by --chart --format --encoding --output $_tallykeeper_common_options" ;;
     export) echo "--format --from --to --output $_tallykeeper_common_options" ;;
     add) echo "--date --time $_tallykeeper_common_options" ;;
     import|help) echo "$_tallykeeper_common_options" ;;
@@ -27,7 +28,7 @@ _tallykeeper_options() {
 # Whether an option takes a value (the next word, or after "=").
 _tallykeeper_takes_value() {
   case $1 in
-    --dir|--owner-file|--output|--format|--from|--to|--category|--description|--date|--time) return 0 ;;
+    --dir|--owner-file|--output|--format|--encoding|--by|--from|--to|--category|--description|--date|--time) return 0 ;;
   esac
   return 1
 }
@@ -55,15 +56,6 @@ _tallykeeper() {
     option=${COMP_WORDS[COMP_CWORD - 1]}
   fi
 
-  if [ -n "$option" ]; then
-    case $option in
-      --dir) _tallykeeper_reply_names -d "$cur" ;;
-      --owner-file|--output) _tallykeeper_reply_names -f "$cur" ;;
-      --format) COMPREPLY=($(compgen -W "csv journal" -- "$cur")) ;;
-    esac
-    return 0
-  fi
-
   # The command and the words after it that are not options or their values.
   local command="" i word
   local -a positional=()
@@ -81,6 +73,23 @@ _tallykeeper() {
       positional+=("$word")
     fi
   done
+
+  if [ -n "$option" ]; then
+    case $option in
+      --dir) _tallykeeper_reply_names -d "$cur" ;;
+      --owner-file|--output) _tallykeeper_reply_names -f "$cur" ;;
+      --format)
+        if [ "$command" = report ]; then
+          COMPREPLY=($(compgen -W "text csv json" -- "$cur"))
+        else
+          COMPREPLY=($(compgen -W "csv journal" -- "$cur"))
+        fi
+        ;;
+      --encoding) COMPREPLY=($(compgen -W "cp437 utf-8" -- "$cur")) ;;
+      --by) COMPREPLY=($(compgen -W "category description" -- "$cur")) ;;
+    esac
+    return 0
+  fi
 
   if [[ $cur == -* ]]; then
     COMPREPLY=($(compgen -W "$(_tallykeeper_options "$command")" -- "$cur"))
