@@ -337,7 +337,7 @@ const CommandDeclaration& reportCommand() {
   static const CommandDeclaration command{
       kCommand,
       "NAME [--from DATE --to DATE] [--category TEXT]\n[--description TEXT] [--by category|description]\n"
-      "[--chart] [--format text|csv|json] [--encoding cp437|utf-8]\n[--output FILE]",
+      "[--chart] [--format text|csv|json]\n[--encoding cp437|utf-8] [--output FILE]",
       "write one report, as the program writes it to a file, or its figures",
       "Writes one report to standard output or to FILE: as text, exactly as the\n"
       "program writes a report to a file, or its figures as CSV or JSON. It reads\n"
