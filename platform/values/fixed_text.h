@@ -71,7 +71,9 @@ class FixedText {
   char* data() { return bytes_.data(); }
   const char* data() const { return bytes_.data(); }
 
-  friend bool operator==(const FixedText& a, const FixedText& b) { return sameText(a.view(), b.view()); }
+  // Two texts of one width are blank-padded alike: equal without their
+  // trailing blanks exactly when all their bytes are.
+  friend bool operator==(const FixedText& a, const FixedText& b) { return a.bytes_ == b.bytes_; }
   friend bool operator==(const FixedText& a, std::string_view b) { return sameText(a.view(), b); }
 
  private:
