@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "app/commands/command_options.h"
 #include "app/exchange/transfer_commands.h"
 
 namespace tk {
@@ -71,11 +72,13 @@ class BenchFolder {
   std::string path_;
 };
 
-// Runs a command in the bench folder, as if started there.
-int runInFolder(int (*command)(const std::vector<std::string>&), const std::vector<std::string>& arguments) {
+// Runs a command with its words in the bench folder, as if started there.
+int runInFolder(const CommandDeclaration& command, const std::vector<std::string>& arguments) {
+  const Result<CommandOptions> options = CommandOptions::parse(arguments, command.options);
+  if (!options) return 2;
   const std::filesystem::path before = std::filesystem::current_path();
   std::filesystem::current_path(BenchFolder::get().path());
-  const int exitCode = command(arguments);
+  const int exitCode = command.run(options.value());
   std::filesystem::current_path(before);
   return exitCode;
 }
@@ -92,7 +95,7 @@ void BM_ImportMillionRowsIntoAnEmptyLedger(benchmark::State& state) {
     state.PauseTiming();
     for (const char* name : {"TALLYS.DAT", "TALLYS.K01", "TALLYS.K02"}) std::filesystem::remove(folder + "/" + name);
     state.ResumeTiming();
-    if (runInFolder(RunImportCommand, {"rows.csv", "--owner-file", "owner"}) != 0) state.SkipWithError("import failed");
+    if (runInFolder(importCommand(), {"rows.csv", "--owner-file", "owner"}) != 0) state.SkipWithError("import failed");
   }
   state.counters["rows"] = kRows;
   state.counters["peak_MB"] = peakMegabytes();
@@ -103,7 +106,7 @@ void BM_ExportMillionRecords(benchmark::State& state) {
   std::vector<std::string> arguments{"--output", journal ? "out.journal" : "out.csv", "--owner-file", "owner"};
   if (journal) arguments.insert(arguments.end(), {"--format", "journal"});
   for (auto _ : state) {
-    if (runInFolder(RunExportCommand, arguments) != 0) state.SkipWithError("export failed (import first)");
+    if (runInFolder(exportCommand(), arguments) != 0) state.SkipWithError("export failed (import first)");
   }
   state.counters["records"] = kRows;
   state.counters["peak_MB"] = peakMegabytes();
@@ -122,7 +125,7 @@ void BM_ImportThousandRowsIntoTheFullLedger(benchmark::State& state) {
     std::fclose(csv);
     ++run;
     state.ResumeTiming();
-    if (runInFolder(RunImportCommand, {"more.csv", "--owner-file", "owner"}) != 0) state.SkipWithError("import failed");
+    if (runInFolder(importCommand(), {"more.csv", "--owner-file", "owner"}) != 0) state.SkipWithError("import failed");
   }
   state.counters["rows"] = 1000;
 }

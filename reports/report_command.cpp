@@ -306,7 +306,7 @@ int RunReportCommand(const CommandOptions& options) {
   {
     CommandProgress terminal(!toTerminal(command));
     ProgressCounter progress(&terminal, kTerminalProgressInterval);
-    ReportOutput lines(output.sink(), ReportOutput::Stream::Plain, encodingOf(command));
+    ReportOutput lines(output.sink(), ReportOutput::Stream::Plain, encodingOf(command), true);
     std::optional<ReportFigures> figures;
     if (command.format != Format::Text) {
       figures.emplace(lines, command.format == Format::Csv ? ReportFigures::Format::Csv : ReportFigures::Format::Json,

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 #include "app/exchange/csv_writer.h"
 #include "app/exchange/record_text.h"
@@ -18,37 +17,74 @@ constexpr int32_t kLastShownDay = 109211;  // 31 December 2099, the last day a d
 
 enum class Shape { Text, Number, Null };
 
+// Writes the decimal digits of `value` to end at `end`; answers where they
+// begin.
+char* digitsBefore(char* end, uint64_t value) {
+  do {
+    *--end = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value != 0);
+  return end;
+}
+
+uint64_t magnitudeOf(int64_t value) {
+  return value < 0 ? uint64_t{0} - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
+}
+
+void appendCount(std::string& out, int64_t count) {
+  char text[24];
+  char* end = text + sizeof text;
+  char* begin = digitsBefore(end, magnitudeOf(count));
+  if (count < 0) *--begin = '-';
+  out.append(begin, static_cast<size_t>(end - begin));
+}
+
 // An amount in cents as an exact decimal with two places.
 void appendCents(std::string& out, int64_t cents) {
-  const uint64_t magnitude = cents < 0 ? uint64_t{0} - static_cast<uint64_t>(cents) : static_cast<uint64_t>(cents);
-  char buffer[32];
-  const int written = std::snprintf(buffer, sizeof buffer, "%s%llu.%02llu", cents < 0 ? "-" : "",
-                                    static_cast<unsigned long long>(magnitude / 100),
-                                    static_cast<unsigned long long>(magnitude % 100));
-  out.append(buffer, static_cast<size_t>(written));
+  const uint64_t magnitude = magnitudeOf(cents);
+  char text[32];
+  char* end = text + sizeof text;
+  end[-1] = static_cast<char>('0' + magnitude % 10);
+  end[-2] = static_cast<char>('0' + magnitude / 10 % 10);
+  end[-3] = '.';
+  char* begin = digitsBefore(end - 3, magnitude / 100);
+  if (cents < 0) *--begin = '-';
+  out.append(begin, static_cast<size_t>(end - begin));
 }
 
 // A share or an average with two places, rounded as the print layout's
 // pictures round it, with its sign when it does not show as zero.
 void appendTwoPlaces(std::string& out, double value) {
-  static const Picture wide = Picture::of("n_60.2");
-  char digits[60];
+  static const Picture wide = Picture::of("n_30.2");
+  char digits[30];
   wide.formatInto(std::isfinite(value) ? value : 0.0, digits);
   std::string_view text = trimBoth(std::string_view(digits, sizeof digits));
   if (value < 0 && text.find_first_not_of("0.") != std::string_view::npos) out += '-';
   out.append(text);
 }
 
+// A day as YYYY-MM-DD; a listing writes the same day for many rows.
 void appendIsoDate(std::string& out, int32_t day) {
-  const CalendarDate date = *dateFromDayNumber(day);
-  char buffer[16];
-  const int written = std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d", date.year, date.month, date.day);
-  out.append(buffer, static_cast<size_t>(written));
+  static int32_t lastDay = 0;
+  static char lastText[10];
+  if (day != lastDay) {
+    const CalendarDate date = *dateFromDayNumber(day);
+    char* at = lastText;
+    for (int divisor = 1000; divisor > 0; divisor /= 10) *at++ = static_cast<char>('0' + date.year / divisor % 10);
+    *at++ = '-';
+    *at++ = static_cast<char>('0' + date.month / 10);
+    *at++ = static_cast<char>('0' + date.month % 10);
+    *at++ = '-';
+    *at++ = static_cast<char>('0' + date.day / 10);
+    *at++ = static_cast<char>('0' + date.day % 10);
+    lastDay = day;
+  }
+  out.append(lastText, sizeof lastText);
 }
 
-// The value of a figure as text, and what kind of JSON value it is.
-Shape figureText(const ReportValue& value, std::string& out) {
-  out.clear();
+// The value of a figure as text appended to `out`, and what kind of JSON
+// value it is (nothing appended for Null).
+Shape appendFigure(const ReportValue& value, std::string& out) {
   switch (value.kind()) {
     case ReportValue::Kind::Cents:
     case ReportValue::Kind::Amount:
@@ -56,7 +92,7 @@ Shape figureText(const ReportValue& value, std::string& out) {
       return Shape::Text;
     case ReportValue::Kind::Count:
     case ReportValue::Kind::Bar:
-      out = std::to_string(value.count());
+      appendCount(out, value.count());
       return Shape::Number;
     case ReportValue::Kind::Number:
       appendTwoPlaces(out, value.number());
@@ -72,6 +108,7 @@ Shape figureText(const ReportValue& value, std::string& out) {
   return Shape::Null;
 }
 
+// Appends `text` as a JSON string, quoted and escaped.
 void appendJsonString(std::string& out, std::string_view text) {
   out += '"';
   for (const char c : text) {
@@ -79,9 +116,10 @@ void appendJsonString(std::string& out, std::string_view text) {
       out += '\\';
       out += c;
     } else if (static_cast<unsigned char>(c) < 0x20) {
-      char escape[8];
-      std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned>(static_cast<unsigned char>(c)));
-      out += escape;
+      static const char kHex[] = "0123456789abcdef";
+      out += "\\u00";
+      out += kHex[static_cast<unsigned char>(c) >> 4];
+      out += kHex[static_cast<unsigned char>(c) & 0x0F];
     } else {
       out += c;
     }
@@ -89,14 +127,35 @@ void appendJsonString(std::string& out, std::string_view text) {
   out += '"';
 }
 
-void appendJsonValue(std::string& out, Shape shape, std::string_view text) {
-  if (shape == Shape::Null) {
-    out += "null";
-  } else if (shape == Shape::Number) {
-    out += text;
-  } else {
-    appendJsonString(out, text);
+// A figure as a JSON value; `scratch` keeps its room.
+void appendJsonFigure(std::string& out, const ReportValue& value, std::string& scratch) {
+  if (value.kind() == ReportValue::Kind::Text) {
+    scratch.clear();
+    appendFigure(value, scratch);
+    appendJsonString(out, scratch);
+    return;
   }
+  const size_t from = out.size();
+  out += '"';
+  const Shape shape = appendFigure(value, out);
+  if (shape == Shape::Text) {
+    out += '"';  // amounts, shares and dates hold nothing to escape
+  } else {
+    out.erase(from, 1);
+    if (shape == Shape::Null) out += "null";
+  }
+}
+
+// A figure as a CSV field: texts quoted as export quotes them; numbers
+// and dates never need it.
+void appendCsvFigure(std::string& out, const ReportValue& value, std::string& scratch) {
+  if (value.kind() != ReportValue::Kind::Text) {
+    appendFigure(value, out);
+    return;
+  }
+  scratch.clear();
+  appendFigure(value, scratch);
+  appendCsvField(out, scratch);
 }
 
 }  // namespace
@@ -129,7 +188,6 @@ void ReportFigures::begin(const ReportLayout& layout) {
     }
   }
   columns_ = named.size();
-  fields_.assign(columns_, {});
 
   if (format_ == Format::Csv) {
     line_ = "row";
@@ -172,69 +230,88 @@ void ReportFigures::begin(const ReportLayout& layout) {
 
 void ReportFigures::write(const ReportSection& section) {
   if (section.figureRow.empty()) return;
-  const auto places = places_.find(&section);
-  if (places == places_.end()) return;  // a section of another layout
   if (format_ == Format::Csv) {
-    for (std::string& field : fields_) field.clear();
-    for (size_t i = 0; i < section.figures.size(); ++i) {
-      std::string& field = fields_[places->second[i]];
-      figureText(section.figures[i].value, text_);
-      appendCsvField(field, text_);
+    // The column of each figure, as a figure for each column; the rows of
+    // a report come from one section for long runs.
+    if (&section != lastSection_) {
+      const auto places = places_.find(&section);
+      if (places == places_.end()) return;  // a section of another layout
+      std::vector<int>& slots = slots_[&section];
+      if (slots.empty()) {
+        slots.assign(columns_, -1);
+        for (size_t i = 0; i < section.figures.size(); ++i) slots[places->second[i]] = static_cast<int>(i);
+      }
+      lastSection_ = &section;
+      lastSlots_ = &slots;
     }
+    const std::vector<int>& slots = *lastSlots_;
     line_.clear();
     appendCsvField(line_, section.figureRow);
-    for (const std::string& field : fields_) {
+    for (const int figure : slots) {
       line_ += ',';
-      line_ += field;
+      if (figure >= 0) appendCsvFigure(line_, section.figures[static_cast<size_t>(figure)].value, text_);
     }
     output_.writeEncodedLine(line_);
     return;
   }
+  if (places_.find(&section) == places_.end()) return;  // a section of another layout
   if (section.figureRow == kTotalsRow) {
-    totals_ = jsonObject(section, false);
+    totals_.clear();
+    appendJsonObject(totals_, section, false);
     return;
   }
+  line_ = "    ";
+  appendJsonObject(line_, section, true);
   if (!pending_.empty()) {
     pending_ += ',';
     output_.writeEncodedLine(pending_);
   }
-  pending_ = "    " + jsonObject(section, true);
+  std::swap(pending_, line_);
 }
 
-std::string ReportFigures::jsonObject(const ReportSection& section, bool withRow) {
-  std::string object = "{";
-  if (withRow) {
-    object += "\"row\": ";
-    appendJsonString(object, section.figureRow);
-  }
-  bool first = !withRow;
-  for (size_t i = 0; i < section.figures.size();) {
-    const std::string& group = section.figures[i].group;
-    if (!first) object += ", ";
-    first = false;
-    if (group.empty()) {
-      appendJsonString(object, section.figures[i].name);
-      object += ": ";
-      const Shape shape = figureText(section.figures[i].value, text_);
-      appendJsonValue(object, shape, text_);
-      ++i;
-      continue;
+void ReportFigures::appendJsonObject(std::string& object, const ReportSection& section, bool withRow) {
+  // What comes before each figure's value (its name, and the opening of
+  // its group or the closing of the one before), the same for every row of
+  // the section: made once.
+  if (&section != lastJsonSection_) {
+    std::vector<std::string>& before = jsonBefore_[&section];
+    if (before.empty()) {
+      std::string opening = "{";
+      if (withRow) {
+        opening += "\"row\": ";
+        appendJsonString(opening, section.figureRow);
+      }
+      bool first = !withRow;
+      for (size_t i = 0; i < section.figures.size(); ++i) {
+        const std::string& group = section.figures[i].group;
+        const bool opensGroup = !group.empty() && (i == 0 || section.figures[i - 1].group != group);
+        const bool closesGroup = i > 0 && !section.figures[i - 1].group.empty() && section.figures[i - 1].group != group;
+        std::string text = i == 0 ? opening : "";
+        if (closesGroup) text += '}';
+        if (!first) text += ", ";
+        first = false;
+        if (opensGroup) {
+          appendJsonString(text, group);
+          text += ": {";
+        }
+        appendJsonString(text, section.figures[i].name);
+        text += ": ";
+        before.push_back(std::move(text));
+      }
+      std::string closing = section.figures.empty() ? opening : "";
+      if (!section.figures.empty() && !section.figures.back().group.empty()) closing += '}';
+      closing += '}';
+      before.push_back(std::move(closing));
     }
-    // The figures of one group, one after the other, as one object.
-    appendJsonString(object, group);
-    object += ": {";
-    for (bool firstInGroup = true; i < section.figures.size() && section.figures[i].group == group; ++i) {
-      if (!firstInGroup) object += ", ";
-      firstInGroup = false;
-      appendJsonString(object, section.figures[i].name);
-      object += ": ";
-      const Shape shape = figureText(section.figures[i].value, text_);
-      appendJsonValue(object, shape, text_);
-    }
-    object += '}';
+    lastJsonSection_ = &section;
+    lastJsonBefore_ = &before;
   }
-  object += '}';
-  return object;
+  const std::vector<std::string>& before = *lastJsonBefore_;
+  for (size_t i = 0; i < section.figures.size(); ++i) {
+    object += before[i];
+    appendJsonFigure(object, section.figures[i].value, text_);
+  }
+  object += before.back();
 }
 
 void ReportFigures::finish() {

@@ -60,7 +60,7 @@ class ReportFigures {
   void finish();
 
  private:
-  std::string jsonObject(const ReportSection& section, bool withRow);
+  void appendJsonObject(std::string& object, const ReportSection& section, bool withRow);
 
   ReportOutput& output_;
   Format format_;
@@ -71,7 +71,15 @@ class ReportFigures {
   // For each section of the layout, the CSV column of each of its figures.
   std::unordered_map<const ReportSection*, std::vector<size_t>> places_;
   size_t columns_ = 0;
-  std::vector<std::string> fields_;  // CSV: one line's fields, their room kept
+  // CSV: for each section, the figure of each column (-1 for none).
+  std::unordered_map<const ReportSection*, std::vector<int>> slots_;
+  const ReportSection* lastSection_ = nullptr;
+  const std::vector<int>* lastSlots_ = nullptr;
+  // JSON: for each section, what comes before each figure's value, and
+  // last the end of the object.
+  std::unordered_map<const ReportSection*, std::vector<std::string>> jsonBefore_;
+  const ReportSection* lastJsonSection_ = nullptr;
+  const std::vector<std::string>* lastJsonBefore_ = nullptr;
   std::string pending_;              // JSON: the last row, written once the next one comes
   std::string totals_;               // JSON: the totals object, once written
   std::string line_;

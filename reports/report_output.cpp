@@ -6,6 +6,9 @@
 
 #include <array>
 #include <cerrno>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 #include <cstdint>
 #include <cstring>
 
@@ -54,13 +57,61 @@ void appendReportUtf8(std::string& out, std::string_view cp437) {
   out.resize(static_cast<size_t>(at - out.data()));
 }
 
-ReportOutput::ReportOutput(OutputSink& sink, Stream stream, Encoding encoding)
+// The thread of an overlapped output, and the one block in its hands.
+struct ReportOutput::Writer {
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::string block;  // handed over, to be written
+  bool full = false;  // `block` waits for the thread
+  bool stopping = false;
+  Status failure;  // the first write that failed
+  std::thread thread;
+
+  void serve(OutputSink& sink) {
+    std::string writing;
+    std::unique_lock<std::mutex> lock(mutex);
+    while (true) {
+      changed.wait(lock, [this] { return full || stopping; });
+      if (!full) return;
+      std::swap(writing, block);
+      full = false;
+      const bool failedBefore = !failure.ok();
+      changed.notify_all();
+      lock.unlock();
+      const Status written = failedBefore ? Status::success() : sink.write(writing);
+      writing.clear();
+      lock.lock();
+      if (!written && failure.ok()) failure = written;
+    }
+  }
+};
+
+ReportOutput::ReportOutput(OutputSink& sink, Stream stream, Encoding encoding, bool overlapped)
     : sink_(sink), stream_(stream), encoding_(encoding) {
   held_.reserve(kBlockSize + 1024);
+  if (overlapped) {
+    writer_ = std::make_unique<Writer>();
+    writer_->block.reserve(kBlockSize + 1024);
+    writer_->thread = std::thread([this] { writer_->serve(sink_); });
+  }
 }
 
 ReportOutput::~ReportOutput() {
   if (!closed_) (void)close();
+}
+
+// Waits for the block in the thread's hands, then ends the thread.
+void ReportOutput::stopWriter() {
+  if (!writer_) return;
+  {
+    std::unique_lock<std::mutex> lock(writer_->mutex);
+    writer_->changed.wait(lock, [this] { return !writer_->full; });
+    writer_->stopping = true;
+  }
+  writer_->changed.notify_all();
+  writer_->thread.join();
+  if (!writer_->failure.ok() && failure_.ok()) failure_ = writer_->failure;
+  writer_.reset();
 }
 
 void ReportOutput::append(std::string_view bytes) {
@@ -101,7 +152,22 @@ void ReportOutput::pageBreak() {
 }
 
 void ReportOutput::flush() {
-  if (!held_.empty() && failure_.ok()) failure_ = sink_.write(held_);
+  if (held_.empty()) return;
+  if (!writer_) {
+    if (failure_.ok()) failure_ = sink_.write(held_);
+    held_.clear();
+    return;
+  }
+  {
+    std::unique_lock<std::mutex> lock(writer_->mutex);
+    writer_->changed.wait(lock, [this] { return !writer_->full; });
+    if (!writer_->failure.ok() && failure_.ok()) failure_ = writer_->failure;
+    if (failure_.ok()) {
+      std::swap(writer_->block, held_);
+      writer_->full = true;
+    }
+  }
+  writer_->changed.notify_all();
   held_.clear();
 }
 
@@ -110,6 +176,7 @@ Status ReportOutput::close() {
   closed_ = true;
   pageBreak();  // the last page out of the printer
   flush();
+  stopWriter();
   const Status finished = sink_.finish();
   if (failure_.ok()) failure_ = finished;
   return failure_;

@@ -12,6 +12,11 @@
 // stays one line. The form feed that ejects a page (0x0C 0x0D) goes into
 // the stream of a printer port, at every page break and once before the
 // port is closed; files, the screen and serial ports get none.
+//
+// An overlapped output (the command line's file or standard output) hands
+// each full block to a thread of its own, which writes it while the report
+// makes the next: the sink gets the same bytes in the same order, one
+// block at a time, and the first failure ends the writing as ever.
 #pragma once
 
 #include <memory>
@@ -29,7 +34,7 @@ class ReportOutput {
   enum class Stream { Plain, PrinterPort };
   enum class Encoding { CodePage437, Utf8 };
 
-  ReportOutput(OutputSink& sink, Stream stream, Encoding encoding = Encoding::CodePage437);
+  ReportOutput(OutputSink& sink, Stream stream, Encoding encoding = Encoding::CodePage437, bool overlapped = false);
   ~ReportOutput();  // an output not closed is closed, without report
   ReportOutput(const ReportOutput&) = delete;
   ReportOutput& operator=(const ReportOutput&) = delete;
@@ -46,7 +51,8 @@ class ReportOutput {
   // finishes the sink: the first failure of any write, or of the finish
   // (a print command that did not succeed).
   Status close();
-  // A write has failed; later writes are dropped.
+  // A write has failed (as far as is known yet, when overlapped); later
+  // writes are dropped.
   bool failed() const { return !failure_.ok(); }
   bool printerPort() const { return stream_ == Stream::PrinterPort; }
   Encoding encoding() const { return encoding_; }
@@ -56,6 +62,9 @@ class ReportOutput {
   void flush();
 
   void endLine();
+  void stopWriter();
+
+  struct Writer;
 
   OutputSink& sink_;
   Stream stream_;
@@ -63,6 +72,7 @@ class ReportOutput {
   std::string held_;
   Status failure_;
   bool closed_ = false;
+  std::unique_ptr<Writer> writer_;  // an overlapped output's
 };
 
 // Appends code page 437 bytes as UTF-8, those below 0x20 as blanks: a
