@@ -55,10 +55,19 @@ void appendCents(std::string& out, int64_t cents) {
 // A share or an average with two places, rounded as the print layout's
 // pictures round it, with its sign when it does not show as zero.
 void appendTwoPlaces(std::string& out, double value) {
+  // Shares and averages mostly fit the narrow picture; the wide one holds
+  // every value an amount can make.
+  static const Picture narrow = Picture::of("n_10.2");
   static const Picture wide = Picture::of("n_30.2");
   char digits[30];
-  wide.formatInto(std::isfinite(value) ? value : 0.0, digits);
-  std::string_view text = trimBoth(std::string_view(digits, sizeof digits));
+  const double shown = std::isfinite(value) ? value : 0.0;
+  narrow.formatInto(shown, digits);
+  std::string_view text(digits, static_cast<size_t>(narrow.width()));
+  if (digits[0] == '*') {
+    wide.formatInto(shown, digits);
+    text = std::string_view(digits, sizeof digits);
+  }
+  text = trimBoth(text);
   if (value < 0 && text.find_first_not_of("0.") != std::string_view::npos) out += '-';
   out.append(text);
 }
@@ -147,14 +156,15 @@ void appendJsonFigure(std::string& out, const ReportValue& value, std::string& s
 }
 
 // A figure as a CSV field: texts quoted as export quotes them; numbers
-// and dates never need it.
+// and dates never need it. A text goes straight into the line, and only
+// one that holds a comma or a quote is written again, quoted.
 void appendCsvFigure(std::string& out, const ReportValue& value, std::string& scratch) {
-  if (value.kind() != ReportValue::Kind::Text) {
-    appendFigure(value, out);
-    return;
-  }
-  scratch.clear();
-  appendFigure(value, scratch);
+  const size_t from = out.size();
+  appendFigure(value, out);
+  if (value.kind() != ReportValue::Kind::Text) return;
+  if (out.find_first_of(",\"", from) == std::string::npos) return;
+  scratch.assign(out, from, std::string::npos);
+  out.resize(from);
   appendCsvField(out, scratch);
 }
 
@@ -245,8 +255,7 @@ void ReportFigures::write(const ReportSection& section) {
       lastSlots_ = &slots;
     }
     const std::vector<int>& slots = *lastSlots_;
-    line_.clear();
-    appendCsvField(line_, section.figureRow);
+    line_.assign(section.figureRow);  // a word of the program's: nothing to quote
     for (const int figure : slots) {
       line_ += ',';
       if (figure >= 0) appendCsvFigure(line_, section.figures[static_cast<size_t>(figure)].value, text_);

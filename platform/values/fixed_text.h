@@ -5,14 +5,24 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
 namespace tk {
 
-// The text without its trailing blanks.
+// The text without its trailing blanks. (Eight blanks at a time first: a
+// field of a record is mostly its padding.)
 inline std::string_view trimRight(std::string_view text) {
   size_t end = text.size();
+  constexpr uint64_t kEightBlanks = 0x2020202020202020;
+  while (end >= 8) {
+    uint64_t eight;
+    std::memcpy(&eight, text.data() + end - 8, 8);
+    if (eight != kEightBlanks) break;
+    end -= 8;
+  }
   while (end > 0 && text[end - 1] == ' ') --end;
   return text.substr(0, end);
 }
