@@ -2,7 +2,9 @@
 // 100,000 and 1,000,000 records (12 categories, 40 descriptions, ten years
 // of dates from 1 January 1994), made once per size with the storage
 // service's bulk add: the wall time of each run (from starting the process
-// to its end, as a user waits for it) and its peak resident memory.
+// to its end, as a user waits for it), the mean of five and the fastest
+// (best_s, what the program costs when nothing else takes the machine), and
+// its peak resident memory.
 // Goals (goal_s; 128 MiB each): at 1,000,000 records the summary by
 // category of the whole file 0.30 s, the summary by description 0.5 s,
 // the detail report of all categories over the whole ten years (about 80
@@ -170,6 +172,7 @@ void BM_WholeReportProcess(benchmark::State& state, std::vector<std::string> arg
   arguments.insert(arguments.begin(), "report");
   arguments.insert(arguments.end(), {"--output", "report.txt"});
   double peak = 0;
+  double best = 0;
   for (auto _ : state) {
     const ProcessRun run = runProcess(folder, arguments);
     if (!run.ok) {
@@ -178,8 +181,10 @@ void BM_WholeReportProcess(benchmark::State& state, std::vector<std::string> arg
     }
     state.SetIterationTime(run.seconds);
     peak = std::max(peak, run.peakMiB);
+    best = best == 0 ? run.seconds : std::min(best, run.seconds);
   }
   state.counters["peak_MiB"] = peak;
+  state.counters["best_s"] = best;
   state.counters["goal_s"] = records >= 1000000 ? goalSeconds : goalSecondsAtATenth;
   state.counters["goal_MiB"] = 128;
 }
@@ -204,7 +209,7 @@ const Arguments kJson = {"--format", "json"};
   BENCHMARK_CAPTURE(BM_WholeReportProcess, name, arguments, goal, goalAtATenth) \
       __VA_ARGS__->ArgName("records")                                        \
       ->UseManualTime()                                                      \
-      ->Iterations(3)                                                        \
+      ->Iterations(5)                                                        \
       ->Unit(benchmark::kMillisecond)
 
 TK_REPORT_BENCHMARK(summary_by_category, Arguments{"summary-by-category"}, 0.30, 0.14, ->Arg(100000)->Arg(1000000));

@@ -81,16 +81,16 @@ std::string ReportValue::written(const Picture* picture, int width) const {
 }
 
 void ReportValue::writeInto(const Picture* picture, int width, char* out) const {
-  if (picture == nullptr || kind_ == Kind::Text || kind_ == Kind::Bar) {
-    if (kind_ != Kind::Text || picture != nullptr) {
-      const std::string text = written(picture, width);
-      std::memcpy(out, text.data(), text.size());
-      return;
-    }
+  if (kind_ == Kind::Text && picture == nullptr) {  // a record's text, the most common field
     const size_t size = static_cast<size_t>(width);
     const size_t taken = std::min(textWidth_, size);
     std::memcpy(out, variable_, taken);
     std::memset(out + taken, ' ', size - taken);
+    return;
+  }
+  if (picture == nullptr || kind_ == Kind::Text || kind_ == Kind::Bar) {
+    const std::string text = written(picture, width);
+    std::memcpy(out, text.data(), text.size());
     return;
   }
   switch (kind_) {
