@@ -281,6 +281,10 @@ int RunReportCommand(const CommandOptions& options) {
   Result<CommandRun> read = readCommand(options, clock.currentYear());
   if (!read) return usageError(kCommand, read.error().text);
   const CommandRun& command = read.value();
+  // Asked of the system before any thread of the program starts (the
+  // locale is the process's).
+  const ReportOutput::Encoding encoding = encodingOf(command);
+  const int columns = columnsOf(command);
 
   CommandLedger ledger(options.ledgerFolder());
   ExpenseFile& expenses = ledger.file;
@@ -306,7 +310,7 @@ int RunReportCommand(const CommandOptions& options) {
   {
     CommandProgress terminal(!toTerminal(command));
     ProgressCounter progress(&terminal, kTerminalProgressInterval);
-    ReportOutput lines(output.sink(), ReportOutput::Stream::Plain, encodingOf(command), true);
+    ReportOutput lines(output.sink(), ReportOutput::Stream::Plain, encoding, true);
     std::optional<ReportFigures> figures;
     if (command.format != Format::Text) {
       figures.emplace(lines, command.format == Format::Csv ? ReportFigures::Format::Csv : ReportFigures::Format::Json,
@@ -314,7 +318,7 @@ int RunReportCommand(const CommandOptions& options) {
     }
     ReportRequest request;
     request.figures = figures ? &*figures : nullptr;
-    request.columns = columnsOf(command);
+    request.columns = columns;
     request.caseVariants = &variants;
     written = WriteReport(report, expenses, command.options, lines, progress, clock, request);
     if (figures) figures->finish();
