@@ -2,13 +2,19 @@
 // 100,000 and 1,000,000 records (12 categories, 40 descriptions, ten years
 // of dates from 1 January 1994), made once per size with the storage
 // service's bulk add: the wall time of each run (from starting the process
-// to its end, as a user waits for it) and its peak resident memory.
-// Goals, at 1,000,000 records and 128 MiB each: the two summaries of the
-// whole file 0.5 s (a tenth of that at 100,000); the detail report of all
-// categories and the one with daily subtotals over the whole ten years
-// (about 80 MB of lines) 1.5 s; the same two over one month 0.5 s. The
-// program is the release build's tallykeeper beside this benchmark's
-// folder (build-bench/tallykeeper), or TALLYKEEPER_BINARY.
+// to its end, as a user waits for it), the mean of five and the fastest
+// (best_s, what the program costs when nothing else takes the machine), and
+// its peak resident memory.
+// Goals (goal_s; 128 MiB each): at 1,000,000 records the summary by
+// category of the whole file 0.30 s, the summary by description 0.5 s,
+// the detail report of all categories over the whole ten years (about 80
+// MB of lines) 0.60 s and the one with daily subtotals 1.5 s, the same two
+// over one month 0.5 s, monthly over the ten years 0.35 s; each report as
+// CSV (and JSON) within the goal of its text; at 100,000 records every
+// summary 0.14 s, of which the key derivation of the owner identifier
+// (Argon2id) is about 0.11 s. The program is the release build's
+// tallykeeper beside this benchmark's folder (build-bench/tallykeeper), or
+// TALLYKEEPER_BINARY.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -157,14 +163,16 @@ ProcessRun runProcess(const std::string& folder, const std::vector<std::string>&
   return run;
 }
 
-// `arguments` after "report"; the goal at 1,000,000 records (a tenth of it
-// at 100,000).
-void BM_WholeReportProcess(benchmark::State& state, std::vector<std::string> arguments, double goalSeconds) {
+// `arguments` after "report"; the goal at 1,000,000 records, and at
+// 100,000.
+void BM_WholeReportProcess(benchmark::State& state, std::vector<std::string> arguments, double goalSeconds,
+                           double goalSecondsAtATenth) {
   const int records = static_cast<int>(state.range(0));
   const std::string& folder = BenchLedger::folderFor(records);
   arguments.insert(arguments.begin(), "report");
   arguments.insert(arguments.end(), {"--output", "report.txt"});
   double peak = 0;
+  double best = 0;
   for (auto _ : state) {
     const ProcessRun run = runProcess(folder, arguments);
     if (!run.ok) {
@@ -173,9 +181,11 @@ void BM_WholeReportProcess(benchmark::State& state, std::vector<std::string> arg
     }
     state.SetIterationTime(run.seconds);
     peak = std::max(peak, run.peakMiB);
+    best = best == 0 ? run.seconds : std::min(best, run.seconds);
   }
   state.counters["peak_MiB"] = peak;
-  state.counters["goal_s"] = records >= 1000000 ? goalSeconds : goalSeconds / 10;
+  state.counters["best_s"] = best;
+  state.counters["goal_s"] = records >= 1000000 ? goalSeconds : goalSecondsAtATenth;
   state.counters["goal_MiB"] = 128;
 }
 
@@ -185,52 +195,49 @@ using Arguments = std::vector<std::string>;
 const Arguments kAllDays = {"--from", "1994-01-01", "--to", "2003-12-31"};
 const Arguments kOneMonth = {"--from", "1999-06-01", "--to", "1999-06-30"};
 
-Arguments with(const char* report, const Arguments& range) {
+Arguments with(const char* report, const Arguments& range, const Arguments& more = {}) {
   Arguments arguments = {report};
   arguments.insert(arguments.end(), range.begin(), range.end());
+  arguments.insert(arguments.end(), more.begin(), more.end());
   return arguments;
 }
 
-BENCHMARK_CAPTURE(BM_WholeReportProcess, summary_by_category, Arguments{"summary-by-category"}, 0.5)
-    ->Arg(100000)
-    ->Arg(1000000)
-    ->ArgName("records")
-    ->UseManualTime()
-    ->Iterations(3)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_WholeReportProcess, summary_by_description, Arguments{"summary-by-description"}, 0.5)
-    ->Arg(100000)
-    ->Arg(1000000)
-    ->ArgName("records")
-    ->UseManualTime()
-    ->Iterations(3)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_WholeReportProcess, detail_all_categories, with("detail-all-categories", kAllDays), 1.5)
-    ->Arg(1000000)
-    ->ArgName("records")
-    ->UseManualTime()
-    ->Iterations(3)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_WholeReportProcess, detail_daily_subtotals, with("detail-daily-subtotals", kAllDays), 1.5)
-    ->Arg(1000000)
-    ->ArgName("records")
-    ->UseManualTime()
-    ->Iterations(3)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_WholeReportProcess, detail_all_categories_one_month, with("detail-all-categories", kOneMonth),
-                  0.5)
-    ->Arg(1000000)
-    ->ArgName("records")
-    ->UseManualTime()
-    ->Iterations(3)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_WholeReportProcess, detail_daily_subtotals_one_month, with("detail-daily-subtotals", kOneMonth),
-                  0.5)
-    ->Arg(1000000)
-    ->ArgName("records")
-    ->UseManualTime()
-    ->Iterations(3)
-    ->Unit(benchmark::kMillisecond);
+const Arguments kCsv = {"--format", "csv"};
+const Arguments kJson = {"--format", "json"};
+
+#define TK_REPORT_BENCHMARK(name, arguments, goal, goalAtATenth, ...) \
+  BENCHMARK_CAPTURE(BM_WholeReportProcess, name, arguments, goal, goalAtATenth) \
+      __VA_ARGS__->ArgName("records")                                        \
+      ->UseManualTime()                                                      \
+      ->Iterations(5)                                                        \
+      ->Unit(benchmark::kMillisecond)
+
+TK_REPORT_BENCHMARK(summary_by_category, Arguments{"summary-by-category"}, 0.30, 0.14, ->Arg(100000)->Arg(1000000));
+TK_REPORT_BENCHMARK(summary_by_description, Arguments{"summary-by-description"}, 0.5, 0.14,
+                    ->Arg(100000)->Arg(1000000));
+TK_REPORT_BENCHMARK(summary_by_category_range, with("summary-by-category", kAllDays), 0.30, 0.14, ->Arg(100000));
+TK_REPORT_BENCHMARK(summary_by_description_range, with("summary-by-description", kAllDays), 0.5, 0.14,
+                    ->Arg(100000));
+TK_REPORT_BENCHMARK(detail_all_categories, with("detail-all-categories", kAllDays), 0.60, 0.14, ->Arg(1000000));
+TK_REPORT_BENCHMARK(detail_daily_subtotals, with("detail-daily-subtotals", kAllDays), 1.5, 0.15, ->Arg(1000000));
+TK_REPORT_BENCHMARK(detail_all_categories_one_month, with("detail-all-categories", kOneMonth), 0.5, 0.05,
+                    ->Arg(1000000));
+TK_REPORT_BENCHMARK(detail_daily_subtotals_one_month, with("detail-daily-subtotals", kOneMonth), 0.5, 0.05,
+                    ->Arg(1000000));
+TK_REPORT_BENCHMARK(monthly, Arguments{"monthly"}, 0.35, 0.14, ->Arg(100000)->Arg(1000000));
+TK_REPORT_BENCHMARK(monthly_by_description_chart, (Arguments{"monthly", "--by", "description", "--chart"}), 0.35,
+                    0.14, ->Arg(1000000));
+// The figures: each within the goal of its text.
+TK_REPORT_BENCHMARK(summary_by_category_csv, with("summary-by-category", {}, kCsv), 0.30, 0.14, ->Arg(1000000));
+TK_REPORT_BENCHMARK(summary_by_description_csv, with("summary-by-description", {}, kCsv), 0.5, 0.14,
+                    ->Arg(1000000));
+TK_REPORT_BENCHMARK(detail_all_categories_csv, with("detail-all-categories", kAllDays, kCsv), 0.60, 0.14,
+                    ->Arg(1000000));
+TK_REPORT_BENCHMARK(detail_daily_subtotals_csv, with("detail-daily-subtotals", kAllDays, kCsv), 1.5, 0.15,
+                    ->Arg(1000000));
+TK_REPORT_BENCHMARK(monthly_csv, with("monthly", {}, kCsv), 0.35, 0.14, ->Arg(1000000));
+TK_REPORT_BENCHMARK(detail_all_categories_json, with("detail-all-categories", kAllDays, kJson), 0.60, 0.14,
+                    ->Arg(1000000));
 
 // A sink that counts the bytes and keeps none.
 class CountingSink final : public OutputSink {

@@ -22,14 +22,18 @@ struct OpenDay {
 };
 
 ReportSection subtotalSection(const OpenDay& day) {
-  return reportSection({
-      reportRule(1, 33, 46, '-'),
-      reportField(2, 34, "d1", ReportValue::day(day.DayDate)),
-      reportText(2, 43, "DAILY TOTAL:"),
-      reportField(2, 57, "n$10.2", ReportValue::cents(day.DayTotal)),
-      reportField(2, 71, "n6.2", ReportValue::number(day.DayPercent)),
-      reportText(2, 77, "%"),
-  });
+  return withFigures(reportSection({
+                         reportRule(1, 33, 46, '-'),
+                         reportField(2, 34, "d1", ReportValue::day(day.DayDate)),
+                         reportText(2, 43, "DAILY TOTAL:"),
+                         reportField(2, 57, "n$10.2", ReportValue::cents(day.DayTotal)),
+                         reportField(2, 71, "n6.2", ReportValue::number(day.DayPercent)),
+                         reportText(2, 77, "%"),
+                     }),
+                     "day",
+                     {reportFigure("date", ReportValue::day(day.DayDate)),
+                      reportFigure("amount", ReportValue::cents(day.DayTotal)),
+                      reportFigure("share", ReportValue::number(day.DayPercent))});
 }
 
 Status writeDailySubtotals(ReportRun& run, size_t linesKept) {
@@ -46,7 +50,7 @@ Status writeDailySubtotals(ReportRun& run, size_t linesKept) {
       detailTotalsSection(totals),
       reportSection(1),
   };
-  ReportPrinter printer(layout, run.output, run.page, kDetailPageHeaderRows);
+  ReportPrinter printer(layout, run, kDetailPageHeaderRows);
   const auto selects = [&](const ExpenseRecord& record) {
     return detailSelects(DetailSelection::AllCategories, run.options, record);
   };

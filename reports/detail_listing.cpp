@@ -24,29 +24,40 @@ ReportSection detailPageHeader(const ReportRun& run, std::vector<ReportItem> sel
 }
 
 ReportSection detailLineSection(const DetailLine& line) {
-  return reportSection({
-      reportField(1, 2, "d1", ReportValue::day(line.Datefld)),
-      reportField(1, 12, 10, ReportValue::text(line.Catagory)),
-      reportField(1, 24, 32, ReportValue::text(line.Description)),
-      reportField(1, 58, "n$9.2", ReportValue::cents(line.Amount)),
-      reportField(1, 71, "n6.2", ReportValue::number(line.LinePercent)),
-      reportText(1, 77, "%"),
-  });
+  return withFigures(reportSection({
+                         reportField(1, 2, "d1", ReportValue::day(line.Datefld)),
+                         reportField(1, 12, 10, ReportValue::text(line.Catagory)),
+                         reportField(1, 24, 32, ReportValue::text(line.Description)),
+                         reportField(1, 58, "n$9.2", ReportValue::cents(line.Amount)),
+                         reportField(1, 71, "n6.2", ReportValue::number(line.LinePercent)),
+                         reportText(1, 77, "%"),
+                     }),
+                     "record",
+                     {reportFigure("date", ReportValue::day(line.Datefld)),
+                      reportFigure("category", ReportValue::text(line.Catagory)),
+                      reportFigure("description", ReportValue::text(line.Description)),
+                      reportFigure("amount", ReportValue::cents(line.Amount)),
+                      reportFigure("share", ReportValue::number(line.LinePercent))});
 }
 
 ReportSection detailTotalsSection(const DetailTotals& totals) {
-  return reportSection({
-      reportRule(1, 1, 78, '='),
-      reportText(2, 39, "REPORT TOTAL RECORDS:"),
-      reportField(2, 69, "n9", ReportValue::count(totals.SelectedCount)),
-      reportText(3, 39, "REPORT TOTAL AMOUNT:"),
-      reportField(3, 65, "n$13.2", ReportValue::cents(totals.SelectedTotal)),
-      reportText(4, 39, "AVERAGE EXPENDITURE AMOUNT:"),
-      reportField(4, 68, "n$10.2", ReportValue::number(totals.AverageAmount)),
-      reportText(5, 39, "PERCENTAGE OF FILE TOTAL AMOUNT:"),
-      reportField(5, 72, "n6.2", ReportValue::number(totals.FilePercent)),
-      reportText(5, 78, "%"),
-  });
+  return withFigures(reportSection({
+                         reportRule(1, 1, 78, '='),
+                         reportText(2, 39, "REPORT TOTAL RECORDS:"),
+                         reportField(2, 69, "n9", ReportValue::count(totals.SelectedCount)),
+                         reportText(3, 39, "REPORT TOTAL AMOUNT:"),
+                         reportField(3, 65, "n$13.2", ReportValue::cents(totals.SelectedTotal)),
+                         reportText(4, 39, "AVERAGE EXPENDITURE AMOUNT:"),
+                         reportField(4, 68, "n$10.2", ReportValue::number(totals.AverageAmount)),
+                         reportText(5, 39, "PERCENTAGE OF FILE TOTAL AMOUNT:"),
+                         reportField(5, 72, "n6.2", ReportValue::number(totals.FilePercent)),
+                         reportText(5, 78, "%"),
+                     }),
+                     std::string(kTotalsRow),
+                     {reportFigure("records", ReportValue::count(totals.SelectedCount)),
+                      reportFigure("amount", ReportValue::cents(totals.SelectedTotal)),
+                      reportFigure("average", ReportValue::number(totals.AverageAmount)),
+                      reportFigure("file_share", ReportValue::number(totals.FilePercent))});
 }
 
 }  // namespace tk

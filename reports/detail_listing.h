@@ -12,11 +12,11 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <string_view>
 #include <vector>
 
 #include "app/ledger_files.h"
+#include "platform/system/bulk_store.h"
 #include "reports/report_layout.h"
 #include "reports/report_printer.h"
 #include "reports/report_run.h"
@@ -102,8 +102,9 @@ inline void printDetailLine(ReportRun& run, ReportPrinter& printer, int section,
 
 // Selected records kept from the first reading: 64 bytes each, so about
 // 64 MB at most, which the listing of a million records then prints without
-// reading the file again. Kept in pieces, so that the keeping never holds
-// two copies while it grows.
+// reading the file again. Kept in blocks (platform/system/bulk_store.h),
+// so that the keeping never holds two copies while it grows. A reading that
+// meets exhausted memory reads the file again instead.
 inline constexpr size_t kDetailLinesKept = 1000000;
 static_assert(sizeof(DetailLine) <= 64);
 
@@ -113,7 +114,7 @@ struct DetailReading {
   int64_t recordsRead = 0;
   bool lastRecordSelected = false;  // the last record of the file, in key order
   bool keptAll = true;              // every selected record is in `kept`
-  std::deque<DetailLine> kept;
+  BulkStore<DetailLine> kept;
 };
 
 // The passes before the listing: FileTotal over every record, then
@@ -133,11 +134,9 @@ Status readTotals(ReportRun& run, DetailReading& reading, size_t linesKept, Sele
     ++totals.SelectedCount;
     totals.SelectedTotal += cents;
     if (!reading.keptAll) return;
-    if (reading.kept.size() < linesKept) {
-      reading.kept.push_back(DetailLine::of(record));
-    } else {
+    if (reading.kept.size() >= linesKept || !reading.kept.push_back(DetailLine::of(record))) {
       reading.keptAll = false;
-      reading.kept = {};
+      reading.kept.clear();
     }
   });
   if (!read) return read;
@@ -154,7 +153,7 @@ Status readTotals(ReportRun& run, DetailReading& reading, size_t linesKept, Sele
 template <class Selects, class Print>
 Status listSelected(ReportRun& run, const DetailReading& reading, Selects&& selects, Print&& print) {
   if (reading.keptAll) {
-    for (const DetailLine& line : reading.kept) print(line);
+    reading.kept.forEach(print);
     run.progress.count(reading.recordsRead);
     run.progress.passEnded();
     return Status::success();

@@ -1,6 +1,7 @@
 // The three detail reports: their page headers, progress titles and passes.
 #include "reports/detail_reports.h"
 
+#include "reports/case_variants.h"
 #include "reports/report_frame.h"
 
 namespace tk {
@@ -59,10 +60,20 @@ Status writeDetailReport(ReportRun& run, DetailSelection selection, size_t lines
   DetailLine line;
   ReportLayout layout;
   layout.sections = {pageHeader(selection, run), detailLineSection(line), detailTotalsSection(totals)};
-  ReportPrinter printer(layout, run.output, run.page, kDetailPageHeaderRows);
+  ReportPrinter printer(layout, run, kDetailPageHeaderRows);
   const auto selects = [&](const ExpenseRecord& record) { return detailSelects(selection, run.options, record); };
+  // Which texts a selection that matches nothing would match letter case
+  // aside, counted in the same reading.
+  const bool countVariants = run.request.caseVariants != nullptr && selection != DetailSelection::AllCategories;
+  CaseVariantCounter variants(run.options, selection == DetailSelection::CategoryAndDescription);
+  const auto selectsAndCounts = [&](const ExpenseRecord& record) {
+    const bool selected = selects(record);
+    if (!selected && countVariants) variants.count(record);
+    return selected;
+  };
 
-  if (const Status read = readTotals(run, reading, linesKept, selects); !read) return read;
+  if (const Status read = readTotals(run, reading, linesKept, selectsAndCounts); !read) return read;
+  if (countVariants && totals.SelectedCount == 0) *run.request.caseVariants = variants.variants();
   printer.startFirstPage();
   const Status listed = listSelected(run, reading, selects, [&](const DetailLine& selected) {
     printDetailLine(run, printer, kDetailLine, line, selected, totals.SelectedTotal);

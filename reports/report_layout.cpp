@@ -3,6 +3,9 @@
 #include "reports/report_layout.h"
 
 #include <algorithm>
+#include <cstring>
+
+#include "reports/report_output.h"
 
 namespace tk {
 
@@ -11,9 +14,44 @@ ReportValue ReportValue::amount(const PackedAmount& variable) { return ReportVal
 ReportValue ReportValue::count(const int64_t& variable) { return ReportValue(Kind::Count, &variable); }
 ReportValue ReportValue::number(const double& variable) { return ReportValue(Kind::Number, &variable); }
 ReportValue ReportValue::day(const int32_t& variable) { return ReportValue(Kind::Day, &variable); }
+ReportValue ReportValue::bar(const int64_t& eighths) { return ReportValue(Kind::Bar, &eighths); }
+
+int64_t ReportValue::cents() const {
+  if (kind_ == Kind::Amount) return static_cast<const PackedAmount*>(variable_)->cents();
+  return kind_ == Kind::Cents ? *static_cast<const int64_t*>(variable_) : 0;
+}
+int64_t ReportValue::count() const {
+  return kind_ == Kind::Count || kind_ == Kind::Bar ? *static_cast<const int64_t*>(variable_) : 0;
+}
+double ReportValue::number() const { return kind_ == Kind::Number ? *static_cast<const double*>(variable_) : 0.0; }
+int32_t ReportValue::day() const { return kind_ == Kind::Day ? *static_cast<const int32_t*>(variable_) : 0; }
+std::string_view ReportValue::text() const {
+  return kind_ == Kind::Text ? std::string_view(static_cast<const char*>(variable_), textWidth_) : std::string_view();
+}
+
+namespace {
+
+// The columns of "#" that a bar of `eighths` draws in code page 437.
+int64_t barColumns(int64_t eighths) { return eighths <= 0 ? 0 : std::max<int64_t>(1, (eighths + 4) / 8); }
+
+// A bar in UTF-8: full blocks, then the block of the eighths left over
+// (U+258F is one eighth, U+2589 seven), at most `width` columns.
+void appendUtf8Bar(std::string& out, int64_t eighths, int width) {
+  eighths = std::clamp<int64_t>(eighths, 0, int64_t{8} * width);
+  for (int64_t i = 0; i < eighths / 8; ++i) out += "\u2588";
+  static const char* const kPartial[] = {"", "\u258F", "\u258E", "\u258D", "\u258C", "\u258B", "\u258A", "\u2589"};
+  out += kPartial[eighths % 8];
+}
+
+}  // namespace
 
 std::string ReportValue::written(const Picture* picture, int width) const {
   const size_t size = static_cast<size_t>(width);
+  if (kind_ == Kind::Bar) {
+    std::string drawn(size, ' ');
+    std::fill_n(drawn.begin(), std::min<int64_t>(barColumns(count()), width), '#');
+    return drawn;
+  }
   if (kind_ == Kind::Text) {
     const std::string_view text(static_cast<const char*>(variable_), textWidth_);
     return picture != nullptr ? picture->formatText(text) : padText(text, size);
@@ -36,9 +74,45 @@ std::string ReportValue::written(const Picture* picture, int width) const {
     case Kind::Day:
       return picture->format(*static_cast<const int32_t*>(variable_));
     case Kind::Text:
+    case Kind::Bar:
       break;
   }
   return std::string(size, ' ');
+}
+
+void ReportValue::writeInto(const Picture* picture, int width, char* out) const {
+  if (kind_ == Kind::Text && picture == nullptr) {  // a record's text, the most common field
+    const size_t size = static_cast<size_t>(width);
+    const size_t taken = std::min(textWidth_, size);
+    std::memcpy(out, variable_, taken);
+    std::memset(out + taken, ' ', size - taken);
+    return;
+  }
+  if (picture == nullptr || kind_ == Kind::Text || kind_ == Kind::Bar) {
+    const std::string text = written(picture, width);
+    std::memcpy(out, text.data(), text.size());
+    return;
+  }
+  switch (kind_) {
+    case Kind::Cents:
+      picture->formatScaledInto(*static_cast<const int64_t*>(variable_), 2, out);
+      return;
+    case Kind::Amount:
+      picture->formatScaledInto(static_cast<const PackedAmount*>(variable_)->cents(), 2, out);
+      return;
+    case Kind::Count:
+      picture->formatScaledInto(*static_cast<const int64_t*>(variable_), 0, out);
+      return;
+    case Kind::Number:
+      picture->formatInto(*static_cast<const double*>(variable_), out);
+      return;
+    case Kind::Day:
+      picture->formatInto(*static_cast<const int32_t*>(variable_), out);
+      return;
+    case Kind::Text:
+    case Kind::Bar:
+      break;
+  }
 }
 
 ReportItem reportText(int row, int col, std::string text) {
@@ -75,12 +149,21 @@ ReportItem reportField(int row, int col, int width, ReportValue value) {
 ReportSection reportSection(std::vector<ReportItem> items) {
   int rows = 0;
   for (const ReportItem& item : items) rows = std::max(rows, item.row);
-  return ReportSection{std::move(items), rows};
+  ReportSection section;
+  section.items = std::move(items);
+  section.rows = rows;
+  return section;
 }
 
 ReportSection reportSection(int rows, std::vector<ReportItem> items) {
   ReportSection section = reportSection(std::move(items));
   section.rows = std::max(section.rows, rows);
+  return section;
+}
+
+ReportSection withFigures(ReportSection section, std::string row, std::vector<ReportFigure> figures) {
+  section.figureRow = std::move(row);
+  section.figures = std::move(figures);
   return section;
 }
 
@@ -90,20 +173,75 @@ const ReportSection& ReportLayout::section(int number) const {
   return sections[static_cast<size_t>(number) - 1];
 }
 
-void ReportLayout::writeRow(int sectionNumber, int row, std::string& line) const {
-  line.assign(kReportColumns, ' ');
-  const auto place = [&line](int col, std::string_view text) {
-    if (col < 1 || col > kReportColumns) return;
-    const size_t at = static_cast<size_t>(col - 1);
-    const size_t length = std::min(text.size(), line.size() - at);  // cut at the last column
-    line.replace(at, length, text.data(), length);
-  };
+bool ReportLayout::rowHasBar(int sectionNumber, int row) const {
   for (const ReportItem& item : section(sectionNumber).items) {
-    if (item.row != row) continue;
-    if (item.value) {
-      place(item.col, item.value->written(item.picture ? &*item.picture : nullptr, item.width));
+    if (item.row == row && item.value && item.value->kind() == ReportValue::Kind::Bar) return true;
+  }
+  return false;
+}
+
+void ReportLayout::writeRow(int sectionNumber, int row, std::string& line, bool utf8Bars) const {
+  if (utf8Bars && rowHasBar(sectionNumber, row)) {
+    // The row in code page 437 with its bars left blank, then in UTF-8
+    // with each bar drawn in blocks where its columns begin.
+    std::string cells;
+    writeRow(sectionNumber, row, cells);
+    cells.resize(static_cast<size_t>(columns), ' ');
+    struct Bar {
+      size_t at;
+      int width;
+      int64_t eighths;
+    };
+    std::vector<Bar> bars;
+    for (const ReportItem& item : section(sectionNumber).items) {
+      if (item.row != row || !item.value || item.value->kind() != ReportValue::Kind::Bar) continue;
+      if (item.col < 1 || item.col > columns) continue;
+      const size_t at = static_cast<size_t>(item.col - 1);
+      const int width = std::min(item.width, columns - item.col + 1);
+      std::fill_n(cells.begin() + static_cast<std::ptrdiff_t>(at), width, ' ');
+      bars.push_back({at, width, item.value->count()});
+    }
+    std::sort(bars.begin(), bars.end(), [](const Bar& a, const Bar& b) { return a.at < b.at; });
+    line.clear();
+    size_t from = 0;
+    for (const Bar& bar : bars) {
+      if (bar.at < from) continue;
+      appendReportUtf8(line, std::string_view(cells).substr(from, bar.at - from));
+      const size_t before = line.size();
+      appendUtf8Bar(line, bar.eighths, bar.width);
+      // Blanks for the rest of the bar's columns (each block is 3 bytes).
+      const int64_t drawn = static_cast<int64_t>(line.size() - before) / 3;
+      line.append(static_cast<size_t>(std::max<int64_t>(0, bar.width - drawn)), ' ');
+      from = bar.at + static_cast<size_t>(bar.width);
+    }
+    appendReportUtf8(line, std::string_view(cells).substr(std::min(from, cells.size())));
+    line.resize(trimRight(line).size());
+    return;
+  }
+  line.assign(static_cast<size_t>(columns), ' ');
+  for (const ReportItem& item : section(sectionNumber).items) {
+    if (item.row != row || item.col < 1 || item.col > columns) continue;
+    const size_t at = static_cast<size_t>(item.col - 1);
+    const size_t room = line.size() - at;  // an item is cut at the last column
+    if (!item.value) {
+      const size_t length = std::min(item.text.size(), room);
+      std::memcpy(line.data() + at, item.text.data(), length);
+      continue;
+    }
+    const Picture* picture = item.picture ? &*item.picture : nullptr;
+    const size_t width = static_cast<size_t>(picture != nullptr ? picture->width() : item.width);
+    if (width <= room) {
+      item.value->writeInto(picture, item.width, line.data() + at);
     } else {
-      place(item.col, item.text);
+      char whole[Picture::kMaxWidth];
+      std::string wider;
+      char* into = whole;
+      if (width > sizeof whole) {
+        wider.resize(width);
+        into = wider.data();
+      }
+      item.value->writeInto(picture, item.width, into);
+      std::memcpy(line.data() + at, into, room);
     }
   }
   line.resize(trimRight(line).size());

@@ -2,14 +2,22 @@
 // list of numbered sections (section 1 is always the page header); a
 // section is a block of rows numbered from 1, as high as its highest row
 // (or as declared, for a section of blank rows); each row holds constant
-// texts and fields at 1-based columns within 80. A field shows one of the
-// run's variables, bound when the layout is built (as window layouts bind
+// texts and fields at 1-based columns within the layout's width (80, or a
+// terminal's for a report laid out to it). A field shows one of the run's
+// variables, bound when the layout is built (as window layouts bind
 // theirs), written through its display picture (platform/values/picture.h)
-// or, without a picture, as text cut or blank-padded to its width.
+// or, without a picture, as text cut or blank-padded to its width; a bar
+// field draws a length in eighths of a column.
 //
 // Numbers are held exactly (cents and counts in int64) and meet a picture
 // only here, when a line is printed: a value beyond its picture prints
 // asterisks and the variable stays right.
+//
+// A section may also carry figures: the same variables by name, for the
+// forms that carry a report's figures rather than its layout (CSV and JSON,
+// report_figures.h). A row of the report's body names its kind ("record",
+// "day", "group", "month"), the totals section the kind "total"; a page
+// header or a blank line carries none.
 //
 // ReportPrinter (report_printer.h) prints the sections and breaks pages.
 #pragma once
@@ -27,8 +35,11 @@
 
 namespace tk {
 
-// Every report line fits in 80 columns.
+// Every report line fits in 80 columns, unless laid out to a terminal.
 inline constexpr int kReportColumns = 80;
+// The width of a report laid out to a terminal is kept within these.
+inline constexpr int kFewestReportColumns = 64;
+inline constexpr int kMostReportColumns = 250;
 
 // What a field shows: a variable of the run, read each time its section is
 // printed. The variable must outlive the layout.
@@ -43,13 +54,31 @@ class ReportValue {
   static ReportValue text(const FixedText<N>& variable) {
     return ReportValue(Kind::Text, variable.data(), N);
   }
+  // A bar of `eighths` eighths of a column: in code page 437 one "#" for
+  // each whole column it rounds to (at least one for a bar above 0), in
+  // UTF-8 full blocks and the eighth block of what is left (ReportLayout::
+  // writeRow).
+  static ReportValue bar(const int64_t& eighths);
+
+  enum class Kind { Cents, Amount, Count, Number, Day, Text, Bar };
+  Kind kind() const { return kind_; }
+  // The variable's value now, by kind: cents (Cents, Amount), a count
+  // (Count, Bar), a number, a day number, the text with its padding.
+  int64_t cents() const;
+  int64_t count() const;
+  double number() const;
+  int32_t day() const;
+  std::string_view text() const;
 
   // The value as `picture` writes it; without a picture, its text (a number
   // as the digits a string picture gives) cut or padded to `width`.
   std::string written(const Picture* picture, int width) const;
+  // The same bytes at `out`: the picture's width, or `width` without one.
+  // Numbers go the pictures' fast way (Picture::formatInto), from their
+  // exact cents and counts.
+  void writeInto(const Picture* picture, int width, char* out) const;
 
  private:
-  enum class Kind { Cents, Amount, Count, Number, Day, Text };
   ReportValue(Kind kind, const void* variable, size_t textWidth = 0)
       : kind_(kind), variable_(variable), textWidth_(textWidth) {}
 
@@ -77,25 +106,51 @@ ReportItem reportField(int row, int col, std::string_view picture, ReportValue v
 // A field without a picture: its text, left-aligned in `width`.
 ReportItem reportField(int row, int col, int width, ReportValue value);
 
+// A figure of a section: a variable under its name (UTF-8), in `group`
+// when it is one of a set of like figures (the monthly report's amounts,
+// one for each category): CSV gives each its own column, JSON gathers
+// them in one object under the group's name.
+struct ReportFigure {
+  std::string name;
+  ReportValue value;
+  std::string group;
+};
+
+inline ReportFigure reportFigure(std::string name, ReportValue value, std::string group = "") {
+  return ReportFigure{std::move(name), value, std::move(group)};
+}
+
+inline constexpr std::string_view kTotalsRow = "total";
+
 struct ReportSection {
   std::vector<ReportItem> items;
   int rows = 0;  // at least the highest row of its items; 0 for a section that writes nothing
+  std::string figureRow;              // the kind of row its figures make; "" for none
+  std::vector<ReportFigure> figures;  // in their order
 };
 
 // A section as high as its highest item.
 ReportSection reportSection(std::vector<ReportItem> items);
 // A section of `rows` rows (rows without items print as empty lines).
 ReportSection reportSection(int rows, std::vector<ReportItem> items = {});
+// `section` carrying `figures` as a row of kind `row`.
+ReportSection withFigures(ReportSection section, std::string row, std::vector<ReportFigure> figures);
 
 struct ReportLayout {
   std::vector<ReportSection> sections;  // section 1 first
+  int columns = kReportColumns;         // the width of its lines
 
   // Section `number`, from 1; a number beyond the layout is a section that
   // writes nothing.
   const ReportSection& section(int number) const;
   // The text of one row of a section, without its trailing blanks, written
-  // into `line` (whose room is kept from one row to the next).
-  void writeRow(int sectionNumber, int row, std::string& line) const;
+  // into `line` (whose room is kept from one row to the next): code page
+  // 437 bytes, one a column, bars of "#". With `utf8Bars`, a row that holds
+  // a bar is written in UTF-8 instead, its bar in block characters (for
+  // ReportOutput::writeEncodedLine).
+  void writeRow(int sectionNumber, int row, std::string& line, bool utf8Bars = false) const;
+  // True when a row of the section holds a bar.
+  bool rowHasBar(int sectionNumber, int row) const;
 };
 
 }  // namespace tk

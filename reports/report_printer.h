@@ -9,6 +9,10 @@
 // and every later page 60 minus the restart value. The totals follow the
 // last line without a page test of their own, and may carry the last page
 // past 60 lines.
+//
+// For a run that asks for figures (CSV, JSON: report_figures.h) the printer
+// writes the figures of each section it is asked to print instead of its
+// rows, and neither page headers nor page breaks.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +22,9 @@
 #include "reports/report_output.h"
 
 namespace tk {
+
+class ReportFigures;
+struct ReportRun;
 
 // The page variables of a run, which page headers print.
 struct ReportPage {
@@ -32,7 +39,11 @@ inline constexpr int kLineCountAfterFirstHeader = 6;
 class ReportPrinter {
  public:
   // `restartValue`: LineCount after every page header but the first.
-  ReportPrinter(const ReportLayout& layout, ReportOutput& output, ReportPage& page, int restartValue);
+  // With `figures`, the figures of the layout (which it begins) instead.
+  ReportPrinter(const ReportLayout& layout, ReportOutput& output, ReportPage& page, int restartValue,
+                ReportFigures* figures = nullptr);
+  // The run's output and page, and its figures when it asks for them.
+  ReportPrinter(const ReportLayout& layout, ReportRun& run, int restartValue);
 
   // Writes every row of section `number`.
   void printSection(int number);
@@ -57,6 +68,8 @@ class ReportPrinter {
   ReportOutput& output_;
   ReportPage& page_;
   int restartValue_;
+  ReportFigures* figures_;
+  bool barsInUtf8_ = false;  // the layout has bars and the output is UTF-8
   int lineCount_ = 0;
   std::string line_;  // one row, its room kept
 };

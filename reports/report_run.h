@@ -23,6 +23,24 @@
 
 namespace tk {
 
+class ReportFigures;
+
+// A text of the ledger that a selection (OP_CATG, and OP_DESC with it)
+// would match were it not for letter case, with its count of records in
+// the range: code page 437, without the padding.
+struct CaseVariant {
+  std::string category;
+  std::string description;  // "" when only the category is selected
+  int64_t records = 0;
+};
+
+// What the command line asks of a run beyond what the screen does.
+struct ReportRequest {
+  ReportFigures* figures = nullptr;       // CSV or JSON in the place of the print layout
+  int columns = kReportColumns;           // the width of a layout laid out to a terminal
+  std::vector<CaseVariant>* caseVariants = nullptr;  // filled when a selection matched nothing
+};
+
 struct ReportRun {
   ExpenseFile& expenses;
   TallysKey key;
@@ -31,6 +49,7 @@ struct ReportRun {
   ProgressCounter& progress;
   Clock& clock;
   ReportPage page;
+  const ReportRequest& request;
 };
 
 struct ProgressTitle {
@@ -51,7 +70,8 @@ struct ReportDefinition {
 // once more. The output is left open: closing it is the caller's (its
 // failures are told differently on the screen and on the command line).
 Status WriteReport(const ReportDefinition& report, ExpenseFile& expenses, const OptionRecord& options,
-                   ReportOutput& output, ProgressCounter& progress, Clock& clock);
+                   ReportOutput& output, ProgressCounter& progress, Clock& clock,
+                   const ReportRequest& request = ReportRequest());
 
 // `part` as a percentage of `whole`, from the exact values; 0 when the
 // whole is 0.

@@ -97,26 +97,39 @@ ReportLayout categoryLayout(const CategoryReport& report, const ReportRun& run, 
   ReportLayout layout;
   layout.sections = {
       reportSection(std::move(header)),
-      reportSection({
-          reportField(1, 1, 10, ReportValue::text(line.Catagory)),
-          reportField(1, 12, "n_6", ReportValue::count(line.DescriptionCount)),
-          reportField(1, 20, "n_6", ReportValue::count(line.Records)),
-          reportField(1, 28, "d1", ReportValue::day(line.From)),
-          reportField(1, 38, "d1", ReportValue::day(line.To)),
-          reportField(1, 48, "n$11.2", ReportValue::cents(line.Amount)),
-          reportField(1, 61, "n6.2", ReportValue::number(report.Pctg)),
-          reportText(1, 67, "%"),
-          reportField(1, 70, "n$10.2", ReportValue::cents(line.MaxSingleExpenditure)),
-      }),
-      reportSection({
-          reportRule(1, 48, 32, '='),
-          reportText(2, 51, "TOTAL CATEGORIES:"),
-          reportField(2, 73, "n7", ReportValue::count(report.totals.lines)),
-          reportText(3, 54, "TOTAL RECORDS:"),
-          reportField(3, 73, "n7", ReportValue::count(report.totals.records)),
-          reportText(4, 55, "TOTAL AMOUNT:"),
-          reportField(4, 69, "n$11.2", ReportValue::cents(report.totals.amount)),
-      }),
+      withFigures(reportSection({
+                      reportField(1, 1, 10, ReportValue::text(line.Catagory)),
+                      reportField(1, 12, "n_6", ReportValue::count(line.DescriptionCount)),
+                      reportField(1, 20, "n_6", ReportValue::count(line.Records)),
+                      reportField(1, 28, "d1", ReportValue::day(line.From)),
+                      reportField(1, 38, "d1", ReportValue::day(line.To)),
+                      reportField(1, 48, "n$11.2", ReportValue::cents(line.Amount)),
+                      reportField(1, 61, "n6.2", ReportValue::number(report.Pctg)),
+                      reportText(1, 67, "%"),
+                      reportField(1, 70, "n$10.2", ReportValue::cents(line.MaxSingleExpenditure)),
+                  }),
+                  "group",
+                  {reportFigure("category", ReportValue::text(line.Catagory)),
+                   reportFigure("descriptions", ReportValue::count(line.DescriptionCount)),
+                   reportFigure("records", ReportValue::count(line.Records)),
+                   reportFigure("first", ReportValue::day(line.From)),
+                   reportFigure("last", ReportValue::day(line.To)),
+                   reportFigure("amount", ReportValue::cents(line.Amount)),
+                   reportFigure("share", ReportValue::number(report.Pctg)),
+                   reportFigure("largest", ReportValue::cents(line.MaxSingleExpenditure))}),
+      withFigures(reportSection({
+                      reportRule(1, 48, 32, '='),
+                      reportText(2, 51, "TOTAL CATEGORIES:"),
+                      reportField(2, 73, "n7", ReportValue::count(report.totals.lines)),
+                      reportText(3, 54, "TOTAL RECORDS:"),
+                      reportField(3, 73, "n7", ReportValue::count(report.totals.records)),
+                      reportText(4, 55, "TOTAL AMOUNT:"),
+                      reportField(4, 69, "n$11.2", ReportValue::cents(report.totals.amount)),
+                  }),
+                  std::string(kTotalsRow),
+                  {reportFigure("categories", ReportValue::count(report.totals.lines)),
+                   reportFigure("records", ReportValue::count(report.totals.records)),
+                   reportFigure("amount", ReportValue::cents(report.totals.amount))}),
   };
   return layout;
 }
@@ -125,7 +138,7 @@ Status writeSummaryByCategory(ReportRun& run, SummaryVariant variant, size_t lin
   CategoryReport report;
   const ReportLayout layout = categoryLayout(report, run, variant);
   // LineCount after a later page header: the header's height.
-  ReportPrinter printer(layout, run.output, run.page, layout.section(kPageHeaderSection).rows);
+  ReportPrinter printer(layout, run, layout.section(kPageHeaderSection).rows);
   return writeSummary<CategoryGroups>(run, variant, report, printer, linesKept);
 }
 

@@ -86,24 +86,35 @@ ReportLayout descriptionLayout(const DescriptionReport& report, const ReportRun&
   ReportLayout layout;
   layout.sections = {
       reportSection(std::move(header)),
-      reportSection({
-          reportField(1, 1, 10, ReportValue::text(line.Catagory)),
-          reportField(1, 12, 32, ReportValue::text(line.Description)),
-          reportField(1, 45, "n_5", ReportValue::count(line.Records)),
-          reportField(1, 51, "n$10.2", ReportValue::cents(line.Amount)),
-          reportField(1, 62, "n6.2", ReportValue::number(report.Pctg)),
-          reportText(1, 68, "%"),
-          reportField(1, 70, "n$10.2", ReportValue::cents(line.MaxSingleExpenditure)),
-      }),
-      reportSection({
-          reportRule(1, 44, 36, '='),
-          reportText(2, 49, "TOTAL DESCRIPTIONS:"),
-          reportField(2, 73, "n7", ReportValue::count(report.totals.lines)),
-          reportText(3, 54, "TOTAL RECORDS:"),
-          reportField(3, 73, "n7", ReportValue::count(report.totals.records)),
-          reportText(4, 55, "TOTAL AMOUNT:"),
-          reportField(4, 69, "n$11.2", ReportValue::cents(report.totals.amount)),
-      }),
+      withFigures(reportSection({
+                      reportField(1, 1, 10, ReportValue::text(line.Catagory)),
+                      reportField(1, 12, 32, ReportValue::text(line.Description)),
+                      reportField(1, 45, "n_5", ReportValue::count(line.Records)),
+                      reportField(1, 51, "n$10.2", ReportValue::cents(line.Amount)),
+                      reportField(1, 62, "n6.2", ReportValue::number(report.Pctg)),
+                      reportText(1, 68, "%"),
+                      reportField(1, 70, "n$10.2", ReportValue::cents(line.MaxSingleExpenditure)),
+                  }),
+                  "group",
+                  {reportFigure("category", ReportValue::text(line.Catagory)),
+                   reportFigure("description", ReportValue::text(line.Description)),
+                   reportFigure("records", ReportValue::count(line.Records)),
+                   reportFigure("amount", ReportValue::cents(line.Amount)),
+                   reportFigure("share", ReportValue::number(report.Pctg)),
+                   reportFigure("largest", ReportValue::cents(line.MaxSingleExpenditure))}),
+      withFigures(reportSection({
+                      reportRule(1, 44, 36, '='),
+                      reportText(2, 49, "TOTAL DESCRIPTIONS:"),
+                      reportField(2, 73, "n7", ReportValue::count(report.totals.lines)),
+                      reportText(3, 54, "TOTAL RECORDS:"),
+                      reportField(3, 73, "n7", ReportValue::count(report.totals.records)),
+                      reportText(4, 55, "TOTAL AMOUNT:"),
+                      reportField(4, 69, "n$11.2", ReportValue::cents(report.totals.amount)),
+                  }),
+                  std::string(kTotalsRow),
+                  {reportFigure("descriptions", ReportValue::count(report.totals.lines)),
+                   reportFigure("records", ReportValue::count(report.totals.records)),
+                   reportFigure("amount", ReportValue::cents(report.totals.amount))}),
   };
   return layout;
 }
@@ -115,7 +126,7 @@ int restartValue(SummaryVariant variant) { return variant == SummaryVariant::Com
 Status writeSummaryByDescription(ReportRun& run, SummaryVariant variant, size_t linesKept) {
   DescriptionReport report;
   const ReportLayout layout = descriptionLayout(report, run, variant);
-  ReportPrinter printer(layout, run.output, run.page, restartValue(variant));
+  ReportPrinter printer(layout, run, restartValue(variant));
   return writeSummary<DescriptionGroups>(run, variant, report, printer, linesKept);
 }
 

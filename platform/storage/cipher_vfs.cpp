@@ -20,6 +20,7 @@
 #include "platform/storage/open_databases.h"
 #include "platform/storage/owner_secret.h"
 #include "platform/storage/page_seal.h"
+#include "platform/storage/page_workers.h"
 #include "platform/storage/page_versions.h"
 #include "platform/storage/storage_system_calls.h"
 #include "platform/storage/super_journal.h"
@@ -91,6 +92,21 @@ struct FileState {
   bool firstPageStale = false;    // page 1 on the disk does not carry the present digest
   bool sweptOnce = false;         // leftover super-journals looked for
   bool sweepWanted = false;       // ... and to be looked for again (a journal was played back)
+  // Pages read from the disk ahead of SQLite in one piece, under a lock,
+  // and opened and judged side by side (page_workers.h), each as
+  // readOtherPage would: a reading in page order takes the file in large
+  // pieces, deciphered on several processors. A page that fails keeps its
+  // code until SQLite asks for it. They serve while the file's versions
+  // are those they were judged by (the digest on page 1 is the same: no
+  // page has been written since, by anybody), under a lock; they are
+  // dropped, and their clear bytes wiped, at every write and truncation,
+  // and once the versions change.
+  std::vector<unsigned char> ahead;
+  std::vector<int> aheadCodes;      // each page's SQLite code
+  PageDigest aheadDigest{};         // the versions' digest they were judged by
+  sqlite3_int64 aheadFrom = 0;      // the offset of its first page
+  sqlite3_int64 aheadBytes = 0;     // the bytes of it that hold pages; 0 for none
+  sqlite3_int64 lastPageRead = -1;  // the offset of the page read last, to see a reading in order
   // Journals.
   std::string databasePath;
   int journalPageSize = 0;        // from the journal's own header
@@ -142,6 +158,15 @@ unsigned char* scratchPage(std::vector<unsigned char>& scratch, int size) {
 }
 
 unsigned char* scratchPage(FileState& f, int size) { return scratchPage(f.scratch, size); }
+
+// Pages taken at once by a reading in order: 1 MiB at 4096 bytes a page.
+constexpr sqlite3_int64 kPagesReadAhead = 256;
+
+void dropReadAhead(FileState& f) {
+  if (f.aheadBytes > 0) sodium_memzero(f.ahead.data(), static_cast<size_t>(f.aheadBytes));
+  f.aheadBytes = 0;
+  f.lastPageRead = -1;
+}
 
 // Open database files, so that a journal finds the key and identity of its
 // database, and the versions of files closed in this run, so that opening
@@ -279,6 +304,8 @@ int readFirstPageFromDisk(FileState& f, unsigned char* page, PageDigest* stored)
 }
 
 // Reads the version of every page but page 1 from the disk.
+// Reads the version of every page but page 1 from the disk, in pieces
+// read and hashed side by side (page_workers.h), then taken in order.
 int loadVersions(FileState& f) {
   const unsigned char* key = nullptr;
   int rc = keyFor(f.keys, f.layout.salt, &key);
@@ -290,17 +317,31 @@ int loadVersions(FileState& f) {
   f.versions.clear();
   f.versions.reserve(pages);
   f.versionsLoaded = false;  // until every page is read
-  std::vector<unsigned char> chunk(static_cast<size_t>(pageSize) * kPagesPerScanRead);
-  for (uint32_t first = 2; first <= pages; first += kPagesPerScanRead) {
+  if (pages < 2) {
+    f.versionsLoaded = true;
+    return SQLITE_OK;
+  }
+  std::vector<PageVersion> found(pages - 1);
+  const size_t pieces = (pages - 1 + kPagesPerScanRead - 1) / kPagesPerScanRead;
+  std::vector<int> codes(pieces, SQLITE_OK);
+  forEachOnWorkers(pieces, [&](size_t piece) {
+    thread_local std::vector<unsigned char> chunk;
+    chunk.resize(static_cast<size_t>(pageSize) * kPagesPerScanRead);
+    const uint32_t first = 2 + static_cast<uint32_t>(piece) * kPagesPerScanRead;
     const uint32_t count = std::min<uint32_t>(kPagesPerScanRead, pages - first + 1);
-    rc = readUnder(f, chunk.data(), static_cast<int>(count) * pageSize,
-                   static_cast<sqlite3_int64>(first - 1) * pageSize);
-    if (rc != SQLITE_OK && rc != SQLITE_IOERR_SHORT_READ) return rc;
+    const int read = readUnder(f, chunk.data(), static_cast<int>(count) * pageSize,
+                               static_cast<sqlite3_int64>(first - 1) * pageSize);
+    codes[piece] = read;
+    if (read != SQLITE_OK && read != SQLITE_IOERR_SHORT_READ) return;
     for (uint32_t i = 0; i < count; ++i) {
       const unsigned char* page = chunk.data() + static_cast<size_t>(i) * pageSize;
-      f.versions.set(first + i, pageVersion(f.keys.versionKey, first + i, sealTail(page, pageSize)));
+      found[first - 2 + i] = pageVersion(f.keys.versionKey, first + i, sealTail(page, pageSize));
     }
+  });
+  for (const int code : codes) {
+    if (code != SQLITE_OK && code != SQLITE_IOERR_SHORT_READ) return code;
   }
+  for (uint32_t page = 2; page <= pages; ++page) f.versions.set(page, found[page - 2]);
   f.versionsLoaded = true;
   return SQLITE_OK;
 }
@@ -409,6 +450,84 @@ int readFirstPage(FileState& f, unsigned char* page) {
   return rc;
 }
 
+// Pages read ahead: the pieces of a reading in page order.
+//
+// A page that follows the one read last (or the one after it: a reading in
+// key order passes over the pages SQLite holds in its cache), when a lock
+// is held, is read with the pages after it and all of them are opened at
+// once. Under the lock the versions are loaded first, once, and then only
+// read by the workers; the key and the version key are the file's, fixed
+// while it is open.
+bool readAhead(FileState& f, sqlite3_int64 pageStart) {
+  const sqlite3_int64 pageSize = f.layout.pageSize;
+  const sqlite3_int64 size = sizeUnder(f);
+  const sqlite3_int64 pages = size < pageStart ? 0 : std::min(kPagesReadAhead, (size - pageStart) / pageSize);
+  if (pages < 2) return false;
+  const unsigned char* key = nullptr;
+  if (keyFor(f.keys, f.layout.salt, &key) != SQLITE_OK) return false;
+  const int versions = versionsForReading(f);
+  f.aheadDigest = f.versions.digest();
+  f.ahead.resize(static_cast<size_t>(pages * pageSize));
+  f.aheadCodes.assign(static_cast<size_t>(pages), SQLITE_OK);
+  const uint32_t firstPage = static_cast<uint32_t>(pageStart / pageSize + 1);
+  // Each piece read (as SQLite's own readings, at most 64 KiB) and opened
+  // by one worker; a piece that cannot be read leaves its pages unread.
+  const sqlite3_int64 pieces = (pages + kPagesPerScanRead - 1) / kPagesPerScanRead;
+  std::vector<char> unread(static_cast<size_t>(pieces), 0);
+  forEachOnWorkers(static_cast<size_t>(pieces), [&](size_t piece) {
+    const sqlite3_int64 first = static_cast<sqlite3_int64>(piece) * kPagesPerScanRead;
+    const sqlite3_int64 count = std::min<sqlite3_int64>(kPagesPerScanRead, pages - first);
+    unsigned char* bytes = f.ahead.data() + first * pageSize;
+    if (readUnder(f, bytes, static_cast<int>(count * pageSize), pageStart + first * pageSize) != SQLITE_OK) {
+      unread[piece] = 1;
+      return;
+    }
+    for (sqlite3_int64 i = first; i < first + count; ++i) {
+      const uint32_t pageNumber = firstPage + static_cast<uint32_t>(i);
+      unsigned char* page = f.ahead.data() + i * pageSize;
+      const PageVersion version = pageVersion(f.keys.versionKey, pageNumber, sealTail(page, f.layout.pageSize));
+      int rc = openPage(key, f.layout, pageNumber, page) ? versions : SQLITE_IOERR_DATA;
+      if (rc == SQLITE_OK && f.versions.versionOf(pageNumber) != version) rc = SQLITE_IOERR_DATA;
+      if (rc != SQLITE_OK) sodium_memzero(page, static_cast<size_t>(pageSize));
+      f.aheadCodes[static_cast<size_t>(i)] = rc;
+    }
+  });
+  f.aheadFrom = pageStart;
+  f.aheadBytes = pages * pageSize;
+  if (std::find(unread.begin(), unread.end(), 1) != unread.end()) {
+    dropReadAhead(f);  // read each page alone, as ever
+    return false;
+  }
+  return true;
+}
+
+// The opened page at `pageStart` (not page 1) from the pages read ahead,
+// reading the next piece when the reading goes on in order: true with its
+// code in `rc`, or false when the page is to be read alone.
+bool fromReadAhead(FileState& f, sqlite3_int64 pageStart, unsigned char* page, int& rc) {
+  const sqlite3_int64 pageSize = f.layout.pageSize;
+  const sqlite3_int64 last = f.lastPageRead;
+  f.lastPageRead = pageStart;
+  bool held = f.aheadBytes > 0 && pageStart >= f.aheadFrom && pageStart + pageSize <= f.aheadFrom + f.aheadBytes;
+  if (held && (f.lock < SQLITE_LOCK_SHARED || versionsForReading(f) != SQLITE_OK ||
+               f.versions.digest() != f.aheadDigest)) {
+    dropReadAhead(f);  // taken under another state of the file
+    f.lastPageRead = pageStart;
+    held = false;
+  }
+  if (!held) {
+    const bool following = f.lock >= SQLITE_LOCK_SHARED && last > 0 && pageStart > last && pageStart - last <= 2 * pageSize;
+    if (!following) return false;
+    dropReadAhead(f);
+    f.lastPageRead = pageStart;
+    if (!readAhead(f, pageStart)) return false;
+  }
+  const size_t index = static_cast<size_t>((pageStart - f.aheadFrom) / pageSize);
+  rc = f.aheadCodes[index];
+  std::memcpy(page, f.ahead.data() + index * static_cast<size_t>(pageSize), static_cast<size_t>(pageSize));
+  return true;
+}
+
 // A page other than page 1 read from the disk: genuine, and under a lock
 // the very version that page 1 vouches for.
 int readOtherPage(FileState& f, uint32_t pageNumber, unsigned char* page) {
@@ -444,7 +563,19 @@ int databaseRead(FileState& f, void* buffer, int amount, sqlite3_int64 offset) {
   const bool whole = within == 0 && amount == pageSize;
   unsigned char* page = whole ? static_cast<unsigned char*>(buffer) : scratchPage(f, pageSize);
 
-  int rc = readUnder(f, page, pageSize, pageStart);
+  int rc = SQLITE_OK;
+  if (pageNumber > 1 && fromReadAhead(f, pageStart, page, rc)) {
+    if (rc != SQLITE_OK) {
+      std::memset(buffer, 0, static_cast<size_t>(amount));
+      return rc;
+    }
+    if (!whole) {
+      std::memcpy(buffer, page + within, static_cast<size_t>(amount));
+      sodium_memzero(page, static_cast<size_t>(pageSize));
+    }
+    return SQLITE_OK;
+  }
+  rc = readUnder(f, page, pageSize, pageStart);
   if (rc == SQLITE_IOERR_SHORT_READ) {
     sqlite3_int64 size = sizeUnder(f);
     if (size >= 0 && size <= pageStart) {  // past the end: a page not yet written
@@ -483,6 +614,7 @@ int databaseRead(FileState& f, void* buffer, int amount, sqlite3_int64 offset) {
 // Page 1 waits in memory until the sync that ends the commit, when the
 // digest of the pages written after it is known.
 int databaseWrite(FileState& f, const void* buffer, int amount, sqlite3_int64 offset) {
+  dropReadAhead(f);
   const auto* plain = static_cast<const unsigned char*>(buffer);
   if (offset == 0) {
     // Page 1 says which page size and reserve the file has; refuse any page
@@ -525,6 +657,7 @@ int databaseWrite(FileState& f, const void* buffer, int amount, sqlite3_int64 of
 }
 
 int databaseTruncate(FileState& f, sqlite3_int64 size) {
+  dropReadAhead(f);
   if (f.layout.known) {
     int rc = versionsForWriting(f);
     if (rc != SQLITE_OK) return rc;
@@ -781,6 +914,7 @@ int cipherClose(sqlite3_file* file) {
     flushFirstPage(*f);
     withdraw(f);
     rememberVersions(*f);
+    dropReadAhead(*f);
   }
   int rc = f->under->pMethods ? f->under->pMethods->xClose(f->under) : SQLITE_OK;
   sodium_memzero(f->scratch.data(), f->scratch.size());

@@ -31,8 +31,13 @@ LocalNow localNow() {
 }  // namespace
 
 int32_t SystemClock::today() {
-  const LocalNow n = localNow();
-  return dayNumberFromDate({n.tm.tm_year + 1900, n.tm.tm_mon + 1, n.tm.tm_mday}).value_or(kNoDate);
+  const std::time_t second = std::time(nullptr);
+  if (second == todaysSecond_) return todaysDay_;
+  std::tm tm{};
+  localtime_r(&second, &tm);
+  todaysSecond_ = second;
+  todaysDay_ = dayNumberFromDate({tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday}).value_or(kNoDate);
+  return todaysDay_;
 }
 
 int32_t SystemClock::now() {

@@ -20,12 +20,18 @@ class Clock {
   virtual void pause(int hundredths) = 0;
 };
 
-// The system's local date and time.
+// The system's local date and time. today() is asked for every line of a
+// long report, so the day of the last second asked for is kept: within
+// one second of the system clock the local date is the same.
 class SystemClock final : public Clock {
  public:
   int32_t today() override;
   int32_t now() override;
   void pause(int hundredths) override;
+
+ private:
+  int64_t todaysSecond_ = -1;  // the system clock's second that todaysDay_ is of
+  int32_t todaysDay_ = kNoDate;
 };
 
 // A clock that shows what it is set to; pauses advance it and are counted.

@@ -5,14 +5,24 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
 namespace tk {
 
-// The text without its trailing blanks.
+// The text without its trailing blanks. (Eight blanks at a time first: a
+// field of a record is mostly its padding.)
 inline std::string_view trimRight(std::string_view text) {
   size_t end = text.size();
+  constexpr uint64_t kEightBlanks = 0x2020202020202020;
+  while (end >= 8) {
+    uint64_t eight;
+    std::memcpy(&eight, text.data() + end - 8, 8);
+    if (eight != kEightBlanks) break;
+    end -= 8;
+  }
   while (end > 0 && text[end - 1] == ' ') --end;
   return text.substr(0, end);
 }
@@ -81,7 +91,9 @@ class FixedText {
   char* data() { return bytes_.data(); }
   const char* data() const { return bytes_.data(); }
 
-  friend bool operator==(const FixedText& a, const FixedText& b) { return sameText(a.view(), b.view()); }
+  // Two texts of one width are blank-padded alike: equal without their
+  // trailing blanks exactly when all their bytes are.
+  friend bool operator==(const FixedText& a, const FixedText& b) { return a.bytes_ == b.bytes_; }
   friend bool operator==(const FixedText& a, std::string_view b) { return sameText(a.view(), b); }
 
  private:

@@ -2,8 +2,11 @@
 #include "platform/values/picture.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
@@ -199,6 +202,127 @@ int32_t toInt32(double value) {
   return static_cast<int32_t>(rounded);
 }
 
+// ---- The fast way of writing numbers ------------------------------------------
+
+using Wide = unsigned __int128;
+
+constexpr int kFastPlaces = 4;               // the most places the fast way lays out
+constexpr double kFastSmallest = 1e-6;       // magnitudes of doubles it takes: from here ...
+constexpr double kFastBeyond = 1e13;         // ... to below here
+constexpr uint64_t kFastUnitsBeyond = 100'000'000'000'000;  // 10^14: integers exact below it
+
+constexpr std::array<Wide, 23> kWidePowersOfTen = [] {
+  std::array<Wide, 23> powers{};
+  Wide power = 1;
+  for (size_t i = 0; i < powers.size(); ++i, power *= 10) powers[i] = power;
+  return powers;
+}();
+
+constexpr std::array<uint64_t, 20> kPowersOfTen = [] {
+  std::array<uint64_t, 20> powers{};
+  uint64_t power = 1;
+  for (size_t i = 0; i < powers.size(); ++i, power *= 10) powers[i] = power;
+  return powers;
+}();
+
+uint64_t tenTo(int exponent) { return kPowersOfTen[static_cast<size_t>(exponent)]; }
+
+// A decimal value: `digits` times 10 to the power -`shift`.
+struct ExactDecimal {
+  uint64_t digits;
+  int shift;
+};
+
+// The 14 significant digits that to_chars gives for a magnitude from
+// kFastSmallest to below kFastBeyond, found from its exact binary value:
+// rounded to nearest, a tie to the even digit. The magnitude is m / 2^sh,
+// and N = m * 10^s / 2^sh with s chosen so that 10^13 <= N < 10^14 before
+// the rounding (which may carry N to 10^14: the same value).
+ExactDecimal fourteenDigitsOf(double magnitude) {
+  const uint64_t bits = std::bit_cast<uint64_t>(magnitude);
+  const int biased = static_cast<int>(bits >> 52);
+  const uint64_t mantissa = (bits & ((uint64_t{1} << 52) - 1)) | (uint64_t{1} << 52);
+  const int shift = 1075 - biased;  // from 9 to 72 over the range taken
+  // The decimal exponent, estimated from the binary one (78913 / 2^18 is
+  // just below log10(2); the shift rounds down); at most one off.
+  int exponent = ((biased - 1023) * 78913) >> 18;
+  const Wide lowest = kWidePowersOfTen[13];
+  const Wide beyond = kWidePowersOfTen[14];
+  while (true) {
+    const int scale = 13 - exponent;
+    const Wide product = Wide{mantissa} * kWidePowersOfTen[static_cast<size_t>(scale)];
+    const Wide whole = product >> shift;
+    if (whole < lowest) {
+      --exponent;
+      continue;
+    }
+    if (whole >= beyond) {
+      ++exponent;
+      continue;
+    }
+    const Wide rest = product - (whole << shift);
+    const Wide half = Wide{1} << (shift - 1);
+    uint64_t digits = static_cast<uint64_t>(whole);
+    if (rest > half || (rest == half && (digits & 1) != 0)) ++digits;
+    return {digits, scale};
+  }
+}
+
+// The digits of `value` (10^-shift units) kept to places + 1 fraction
+// digits, as the general way keeps them, then rounded half up at `places`:
+// the magnitude to lay out, in units of 10^-places.
+uint64_t roundedAtPlaces(ExactDecimal value, int places) {
+  const int kept = places + 1;
+  const uint64_t truncated = kept >= value.shift ? value.digits * tenTo(kept - value.shift)
+                                                 : value.digits / tenTo(value.shift - kept);
+  return truncated / 10 + (truncated % 10 >= 5 ? 1 : 0);
+}
+
+// A magnitude in units of 10^-places laid out as format() lays out
+// numbers: right-aligned in `width`, "$" before a currency picture,
+// grouping separators where there is room for them (the rightmost first),
+// all "*" when even the bare digits do not fit.
+void layOutMagnitude(uint64_t rounded, int width, int places, bool currency, bool grouped, char* out) {
+  // The digits from the last place on, at least one before the point.
+  char digits[24];
+  int total = 0;
+  do {
+    digits[total++] = static_cast<char>('0' + rounded % 10);
+    rounded /= 10;
+  } while (rounded != 0 || total <= places);
+  const int count = total - places;  // digits before the point
+  const int bare = count + (places > 0 ? 1 + places : 0) + (currency ? 1 : 0);
+  if (bare > width) {
+    std::memset(out, '*', static_cast<size_t>(width));
+    return;
+  }
+  const int separators = grouped ? (count - 1) / 3 : 0;
+  const int kept = std::min(separators, width - bare);
+  char* at = out + width;
+  if (places > 0) {
+    for (int i = 0; i < places; ++i) *--at = digits[i];
+    *--at = '.';
+  }
+  for (int i = 0; i < count; ++i) {
+    if (i > 0 && i % 3 == 0 && i / 3 <= kept) *--at = ',';
+    *--at = digits[places + i];
+  }
+  if (currency) *--at = '$';
+  std::memset(out, ' ', static_cast<size_t>(at - out));
+}
+
+void copyWritten(const std::string& text, char* out) { std::memcpy(out, text.data(), text.size()); }
+
+void putTwoDigits(int value, char* out) {
+  out[0] = static_cast<char>('0' + value / 10 % 10);
+  out[1] = static_cast<char>('0' + value % 10);
+}
+
+void putBlankLed(int value, char* out) {
+  putTwoDigits(value, out);
+  if (value < 10) out[0] = ' ';
+}
+
 }  // namespace
 
 std::optional<Picture> Picture::parse(std::string_view code) {
@@ -321,6 +445,113 @@ std::string Picture::format(int32_t value) const {
 }
 
 std::string Picture::formatText(std::string_view text) const { return padText(text, static_cast<size_t>(width_)); }
+
+void Picture::formatInto(double value, char* out) const {
+  const size_t width = static_cast<size_t>(width_);
+  switch (kind_) {
+    case Kind::Date:
+    case Kind::Time:
+      formatInto(toInt32(value), out);
+      return;
+    case Kind::String:
+      copyWritten(format(value), out);
+      return;
+    case Kind::Number:
+      break;
+  }
+  if (blankWhenZero_ && value == 0) {
+    std::memset(out, ' ', width);
+    return;
+  }
+  const double magnitude = std::fabs(value);
+  if (magnitude == 0) {
+    layOutMagnitude(0, width_, decimals_, currency_, grouped_, out);
+    return;
+  }
+  // Not a number and the infinities fail both comparisons and go the
+  // general way, as do the magnitudes outside the range.
+  if (!(magnitude >= kFastSmallest && magnitude < kFastBeyond) || decimals_ > kFastPlaces) {
+    copyWritten(format(value), out);
+    return;
+  }
+  layOutMagnitude(roundedAtPlaces(fourteenDigitsOf(magnitude), decimals_), width_, decimals_, currency_, grouped_,
+                  out);
+}
+
+void Picture::formatScaledInto(int64_t units, int scale, char* out) const {
+  const uint64_t magnitude = units < 0 ? uint64_t{0} - static_cast<uint64_t>(units) : static_cast<uint64_t>(units);
+  if (kind_ != Kind::Number || magnitude >= kFastUnitsBeyond || decimals_ > kFastPlaces || scale < 0 ||
+      scale > kFastPlaces) {
+    double divisor = 1;  // 10^scale, exact in a double
+    for (int i = 0; i < scale; ++i) divisor *= 10;
+    formatInto(static_cast<double>(units) / divisor, out);
+    return;
+  }
+  if (blankWhenZero_ && units == 0) {
+    std::memset(out, ' ', static_cast<size_t>(width_));
+    return;
+  }
+  // Below 10^14 the division and format()'s 14 digits give back the exact
+  // decimal, so the digits are the integer's own.
+  layOutMagnitude(roundedAtPlaces({magnitude, scale}, decimals_), width_, decimals_, currency_, grouped_, out);
+}
+
+void Picture::formatInto(int32_t value, char* out) const {
+  const size_t width = static_cast<size_t>(width_);
+  switch (kind_) {
+    case Kind::Number:
+      formatScaledInto(value, 0, out);
+      return;
+    case Kind::String:
+      copyWritten(format(value), out);
+      return;
+    case Kind::Date: {
+      const int64_t magnitude = std::llabs(static_cast<int64_t>(value));
+      if (magnitude < kFirstDayNumber || magnitude > kLastShownDay) {
+        std::memcpy(out, blankWhenZero_ ? "        " : "  /  /  ", width);
+        return;
+      }
+      // A listing writes the same day for many lines in a row.
+      thread_local int64_t lastDay = 0;
+      thread_local char lastText[8];
+      if (magnitude != lastDay) {
+        const CalendarDate date = *dateFromDayNumber(static_cast<int32_t>(magnitude));
+        putBlankLed(date.month, lastText);
+        lastText[2] = '/';
+        putTwoDigits(date.day, lastText + 3);
+        lastText[5] = '/';
+        putTwoDigits(date.year % 100, lastText + 6);
+        lastDay = magnitude;
+      }
+      std::memcpy(out, lastText, sizeof lastText);
+      return;
+    }
+    case Kind::Time: {
+      const int32_t hundredths = value < 1 || value > kLastTimeNumber ? 0 : value - 1;
+      const int hours = hundredths / 360000;
+      const int minutes = hundredths / 6000 % 60;
+      const int seconds = hundredths / 100 % 60;
+      if (blankWhenZero_ && hours == 0 && minutes == 0 && seconds == 0) {
+        std::memset(out, ' ', width);
+        return;
+      }
+      if (timeForm_ == 4) {
+        putBlankLed(hours, out);
+        out[2] = ':';
+        putTwoDigits(minutes, out + 3);
+        out[5] = ':';
+        putTwoDigits(seconds, out + 6);
+        return;
+      }
+      putBlankLed(hours % 12 == 0 ? 12 : hours % 12, out);
+      out[2] = ':';
+      putTwoDigits(minutes, out + 3);
+      std::memcpy(out + 5, hours < 12 ? "AM" : "PM", 2);
+      return;
+    }
+  }
+  std::memset(out, ' ', width);
+}
 
 double Picture::readNumber(std::string_view text) const {
   switch (kind_) {

@@ -62,6 +62,23 @@ class Picture {
   // pictures pad or cut the text the same way.
   std::string formatText(std::string_view text) const;
 
+  // Writing into a buffer, the fast way: exactly width() bytes at `out` (no
+  // terminating NUL), the very bytes that format() gives for the same value,
+  // without a string of its own. The reports write their columns so, some
+  // millions of times in a long listing. Numbers are laid out from exact
+  // integers: a double's 14 significant digits are found with integer
+  // arithmetic, rounded as format() rounds them (to nearest, a tie to the
+  // even digit). What this way does not cover goes the general way, with
+  // the same result: magnitudes below 0.000001 or from 10^13 on, more than
+  // 4 places, string pictures given a number.
+  void formatInto(double value, char* out) const;
+  void formatInto(int32_t value, char* out) const;
+  // A number held exactly as `units` / 10^`scale` (cents: scale 2; a count:
+  // scale 0; scale 0 to 4): the bytes of format(units / 10^scale), that
+  // division made in double precision as a caller holding the double would.
+  // Exact from integers below 10^14 in magnitude, the general way beyond.
+  void formatScaledInto(int64_t units, int scale, char* out) const;
+
   // Reading back. Dates need the current year: a two-digit year is taken
   // as the year with those last two digits from 80 years before to 19
   // years after it.

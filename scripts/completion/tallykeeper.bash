@@ -1,7 +1,8 @@
 # Bash completion for tallykeeper: the commands (report import export add
 # backup check restore rekey help), the report names, each command's
-# options, the values of --format, folders after --dir and where a folder is
-# expected (a backup's), file names where a file is expected.
+# options, the values of the options that take a few (--format and
+# --encoding as the command has them), folders after --dir and where a
+# folder is expected (a backup's), file names where a file is expected.
 #
 # `make install` puts it in PREFIX/share/bash-completion/completions/
 # tallykeeper, where the bash-completion package loads it on first use; or
@@ -11,13 +12,14 @@
 _tallykeeper_commands="report import export add backup check restore rekey help"
 _tallykeeper_reports="summary-by-category summary-by-description
   detail-by-category-and-description detail-by-category
-  detail-all-categories detail-daily-subtotals"
+  detail-all-categories detail-daily-subtotals monthly"
 _tallykeeper_common_options="--dir --owner-file --help -h"
 
 # The options of one command ("" for the screen program).
 _tallykeeper_options() {
   case $1 in
-    report) echo "--from --to --category --description --output $_tallykeeper_common_options" ;;
+    report) echo "--from --to --category --description --by --chart --format --encoding --output
+      $_tallykeeper_common_options" ;;
     export) echo "--format --currency --from --to --output $_tallykeeper_common_options" ;;
     add) echo "--date --time $_tallykeeper_common_options" ;;
     import) echo "--profile --delimiter --decimal-mark --date-format --columns --no-header --skip --skip-footer
@@ -36,8 +38,9 @@ _tallykeeper_takes_value() {
   case $1 in
     --dir|--owner-file|--new-owner-file|--output|--format|--currency|--from|--to|--category|--description|--date)
       return 0 ;;
-    --time|--profile|--delimiter|--decimal-mark|--date-format|--columns|--skip|--skip-footer|--encoding|--debits|--rules)
+    --time|--by|--profile|--delimiter|--decimal-mark|--date-format|--columns|--skip|--skip-footer|--encoding|--debits)
       return 0 ;;
+    --rules) return 0 ;;
   esac
   return 1
 }
@@ -65,29 +68,6 @@ _tallykeeper() {
     option=${COMP_WORDS[COMP_CWORD - 1]}
   fi
 
-  if [ -n "$option" ]; then
-    case $option in
-      --dir) _tallykeeper_reply_names -d "$cur" ;;
-      --owner-file|--new-owner-file|--output) _tallykeeper_reply_names -f "$cur" ;;
-      --format) COMPREPLY=($(compgen -W "csv journal" -- "$cur")) ;;
-      --rules) _tallykeeper_reply_names -f "$cur" ;;
-      --profile)
-        local profiles=${XDG_CONFIG_HOME:-$HOME/.config}/tallykeeper/profiles
-        if [[ $cur == */* ]]; then
-          _tallykeeper_reply_names -f "$cur"
-        elif [ -d "$profiles" ]; then
-          COMPREPLY=($(cd "$profiles" && compgen -f -- "$cur"))
-        fi
-        ;;
-      --delimiter) COMPREPLY=($(compgen -W "tab , ; |" -- "$cur")) ;;
-      --decimal-mark) COMPREPLY=($(compgen -W ". ," -- "$cur")) ;;
-      --encoding) COMPREPLY=($(compgen -W "utf-8 windows-1252 iso-8859-1" -- "$cur")) ;;
-      --debits) COMPREPLY=($(compgen -W "negative positive" -- "$cur")) ;;
-      --date-format) COMPREPLY=($(compgen -W "YYYY-MM-DD DD.MM.YYYY MM/DD/YYYY DD/MM/YYYY D/M/YY" -- "$cur")) ;;
-    esac
-    return 0
-  fi
-
   # The command and the words after it that are not options or their values.
   local command="" i word
   local -a positional=()
@@ -105,6 +85,42 @@ _tallykeeper() {
       positional+=("$word")
     fi
   done
+
+  if [ -n "$option" ]; then
+    case $option in
+      --dir) _tallykeeper_reply_names -d "$cur" ;;
+      --owner-file|--new-owner-file|--output) _tallykeeper_reply_names -f "$cur" ;;
+      --format)
+        if [ "$command" = report ]; then
+          COMPREPLY=($(compgen -W "text csv json" -- "$cur"))
+        else
+          COMPREPLY=($(compgen -W "csv journal" -- "$cur"))
+        fi
+        ;;
+      --by) COMPREPLY=($(compgen -W "category description" -- "$cur")) ;;
+      --rules) _tallykeeper_reply_names -f "$cur" ;;
+      --profile)
+        local profiles=${XDG_CONFIG_HOME:-$HOME/.config}/tallykeeper/profiles
+        if [[ $cur == */* ]]; then
+          _tallykeeper_reply_names -f "$cur"
+        elif [ -d "$profiles" ]; then
+          COMPREPLY=($(cd "$profiles" && compgen -f -- "$cur"))
+        fi
+        ;;
+      --delimiter) COMPREPLY=($(compgen -W "tab , ; |" -- "$cur")) ;;
+      --decimal-mark) COMPREPLY=($(compgen -W ". ," -- "$cur")) ;;
+      --encoding)
+        if [ "$command" = report ]; then
+          COMPREPLY=($(compgen -W "cp437 utf-8" -- "$cur"))
+        else
+          COMPREPLY=($(compgen -W "utf-8 windows-1252 iso-8859-1" -- "$cur"))
+        fi
+        ;;
+      --debits) COMPREPLY=($(compgen -W "negative positive" -- "$cur")) ;;
+      --date-format) COMPREPLY=($(compgen -W "YYYY-MM-DD DD.MM.YYYY MM/DD/YYYY DD/MM/YYYY D/M/YY" -- "$cur")) ;;
+    esac
+    return 0
+  fi
 
   if [[ $cur == -* ]]; then
     COMPREPLY=($(compgen -W "$(_tallykeeper_options "$command")" -- "$cur"))

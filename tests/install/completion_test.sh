@@ -22,6 +22,12 @@ tallykeeper --dir accounts report s|summary-by-category summary-by-description
 tallykeeper report --from 1994-01-01 --to 1994-12-31 detail-a|detail-all-categories
 tallykeeper report summary-by-category |
 tallykeeper report summary-by-category --o|--output --owner-file
+tallykeeper report m|monthly
+tallykeeper report monthly --c|--category --chart
+tallykeeper report monthly --format |csv json text
+tallykeeper report monthly --format = j|json
+tallykeeper report monthly --encoding |cp437 utf-8
+tallykeeper report monthly --by d|description
 tallykeeper report detail-by-category --category |
 tallykeeper export --f|--format --from
 tallykeeper export --c|--currency

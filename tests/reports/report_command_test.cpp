@@ -12,6 +12,7 @@
 #include "reports/detail_reports.h"
 #include "reports/summary_by_category.h"
 #include "reports/summary_by_description.h"
+#include "platform/display/cp437.h"
 #include "tests/reports/report_test_support.h"
 
 namespace tk::test {
@@ -194,6 +195,22 @@ TEST(ReportCommand, ExitsWithItsCodeAndReason) {
        "tallykeeper: report: TALLYS.DAT is a file of the ledger; choose another --output\n"},
       {"summary-by-category", Ledger::WithRecords, 47,
        "tallykeeper: the owner identifier does not open the ledger in this folder\n", "Other99"},
+      {"monthly", Ledger::WithRecords, 0, ""},
+      {"monthly --by description --chart --from 1994-01-01 --to 1994-12-31", Ledger::WithRecords, 0, ""},
+      {"summary-by-category --format xml", Ledger::WithRecords, 2,
+       "tallykeeper: report: --format is text, csv or json, not \"xml\"\n"},
+      {"summary-by-category --encoding latin1", Ledger::WithRecords, 2,
+       "tallykeeper: report: --encoding is cp437 or utf-8, not \"latin1\"\n"},
+      {"monthly --by colour", Ledger::WithRecords, 2,
+       "tallykeeper: report: --by is category or description, not \"colour\"\n"},
+      {"summary-by-category --by category", Ledger::WithRecords, 2,
+       "tallykeeper: report: summary-by-category takes no --by\n"},
+      {"detail-all-categories --from 1994-01-01 --to 1994-12-31 --chart", Ledger::WithRecords, 2,
+       "tallykeeper: report: detail-all-categories takes no --chart\n"},
+      {"monthly --format csv --encoding cp437", Ledger::WithRecords, 2,
+       "tallykeeper: report: --format csv and json are UTF-8; --encoding cp437 is for the text\n"},
+      {"monthly --format json --chart", Ledger::WithRecords, 2, "tallykeeper: report: --chart is for --format text\n"},
+      {"monthly --category Food", Ledger::WithRecords, 2, "tallykeeper: report: monthly takes no --category\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.arguments);
@@ -212,6 +229,127 @@ TEST(ReportCommand, ExitsWithItsCodeAndReason) {
       EXPECT_EQ(ran.out, "");
     }
     EXPECT_EQ(testing::folderContents(app.folder.path()), before) << "the ledger is never changed";
+  }
+}
+
+// A ledger whose texts go beyond ASCII: Café, Müller, £ and ¥ (code page
+// 437 0x82, 0x81, 0x9C and 0x9D).
+AppSession& ledgerBeyondAscii(AppSession& app) {
+  app.add({expense(dayOf(1994, 3, 1), timeOf(9, 0, 0), "Caf\x82", "M\x81ller \x9C", 1250),
+           expense(dayOf(1994, 3, 2), timeOf(9, 0, 0), "Travel", "\x9D fare", 3100),
+           expense(dayOf(1994, 4, 2), timeOf(9, 0, 0), "Caf\x82", "M\x81ller \x9C", 250)});
+  app.closeLedger();
+  return app;
+}
+
+// Code page 437 text with CR LF as UTF-8 with LF.
+std::string asUtf8Lines(const std::string& cp437) {
+  std::string lines;
+  size_t start = 0;
+  for (size_t end; (end = cp437.find("\r\n", start)) != std::string::npos; start = end + 2) {
+    lines += cp437::toUtf8(cp437.substr(start, end - start)) + "\n";
+  }
+  return lines;
+}
+
+// Files, pipes and a closed encoding get the program's file bytes; UTF-8,
+// asked for, the same lines in UTF-8 with LF; a chart's bars are "#" in
+// code page 437 and eighth blocks in UTF-8.
+TEST(ReportCommand, WritesCodePage437UnlessUtf8IsAskedFor) {
+  AppSession app;
+  ledgerBeyondAscii(app);
+  const std::string folder = app.folder.path();
+  for (const char* report : {"summary-by-description", "monthly --chart",
+                             "detail-daily-subtotals --from 1994-03-01 --to 1994-04-30"}) {
+    SCOPED_TRACE(report);
+    ASSERT_EQ(runReport(folder, std::string(report) + " --output cp437.txt").exitCode, 0);
+    const std::string cp437 = fileText(app.folder.file("cp437.txt"));
+    EXPECT_NE(cp437.find("Caf\x82"), std::string::npos);
+    EXPECT_NE(cp437.find("\r\n"), std::string::npos);
+    const Ran piped = runReport(folder, report);
+    EXPECT_EQ(piped.out, cp437) << "a pipe gets the bytes of a file";
+    EXPECT_EQ(runReport(folder, std::string(report) + " --encoding cp437").out, cp437);
+
+    ASSERT_EQ(runReport(folder, std::string(report) + " --encoding utf-8 --output utf8.txt").exitCode, 0);
+    const std::string utf8 = fileText(app.folder.file("utf8.txt"));
+    if (std::string(report).find("--chart") == std::string::npos) {
+      EXPECT_EQ(utf8, asUtf8Lines(cp437));
+    } else {
+      EXPECT_NE(cp437.find("#####"), std::string::npos);
+      EXPECT_NE(utf8.find("\u2588\u2588\u2588"), std::string::npos);
+      EXPECT_EQ(utf8.find('#'), std::string::npos);
+    }
+    EXPECT_NE(utf8.find("Caf\u00E9"), std::string::npos);
+    EXPECT_EQ(utf8.find('\r'), std::string::npos);
+  }
+}
+
+// CSV and JSON are UTF-8 with LF, wherever they go, and the JSON names the
+// report and its options.
+TEST(ReportCommand, WritesTheFiguresAsCsvAndJson) {
+  AppSession app;
+  ledgerBeyondAscii(app);
+  const Ran csv = runReport(app.folder.path(),
+                            "detail-by-category --from 03/01/94 --to 1994-04-30 --category 'Caf\u00E9' --format csv");
+  ASSERT_EQ(csv.exitCode, 0) << csv.error;
+  EXPECT_EQ(csv.out,
+            "row,date,category,description,amount,share,records,average,file_share\n"
+            "record,1994-03-01,Caf\u00E9,M\u00FCller \u00A3,12.50,83.33,,,\n"
+            "record,1994-04-02,Caf\u00E9,M\u00FCller \u00A3,2.50,16.67,,,\n"
+            "total,,,,15.00,,2,7.50,32.61\n");
+  const Ran json = runReport(app.folder.path(), "monthly --by description --format json --output -");
+  ASSERT_EQ(json.exitCode, 0) << json.error;
+  EXPECT_EQ(json.out,
+            "{\n"
+            "  \"report\": \"monthly\",\n"
+            "  \"options\": {\"by\": \"description\"},\n"
+            "  \"columns\": [\"\u00A5 fare\", \"M\u00FCller \u00A3\"],\n"
+            "  \"rows\": [\n"
+            "    {\"row\": \"month\", \"month\": \"1994-03\", \"amounts\": {\"\u00A5 fare\": \"31.00\", "
+            "\"M\u00FCller \u00A3\": \"12.50\"}, \"total\": \"43.50\", \"share\": \"94.57\", \"records\": 2},\n"
+            "    {\"row\": \"month\", \"month\": \"1994-04\", \"amounts\": {\"\u00A5 fare\": \"0.00\", "
+            "\"M\u00FCller \u00A3\": \"2.50\"}, \"total\": \"2.50\", \"share\": \"5.43\", \"records\": 1}\n"
+            "  ],\n"
+            "  \"totals\": {\"amounts\": {\"\u00A5 fare\": \"31.00\", \"M\u00FCller \u00A3\": \"15.00\"}, "
+            "\"total\": \"46.00\", \"share\": \"100.00\", \"records\": 3}\n"
+            "}\n");
+}
+
+// A selection that matches nothing in the range but would letter case
+// aside names every variant with its records in the range; one that
+// matches, or one with no variant, says nothing. Either way the report is
+// written and the exit code is 0.
+TEST(ReportCommand, TellsTheLetterCaseVariantsOfASelectionThatMatchesNothing) {
+  AppSession app;
+  app.add({expense(dayOf(1994, 3, 1), timeOf(9, 0, 0), "Food", "Bread", 100),
+           expense(dayOf(1994, 3, 2), timeOf(9, 0, 0), "Food", "bread", 200),
+           expense(dayOf(1994, 3, 3), timeOf(9, 0, 0), "Food", "Milk", 300),
+           expense(dayOf(1994, 3, 4), timeOf(9, 0, 0), "FOOD", "Bread", 400),
+           expense(dayOf(1995, 1, 1), timeOf(9, 0, 0), "food", "Bread", 500),  // outside the range
+           expense(dayOf(1994, 3, 5), timeOf(9, 0, 0), "Caf\x82", "Tea", 600)});
+  app.closeLedger();
+  const std::string range = " --from 1994-03-01 --to 1994-12-31";
+  const struct {
+    const char* selection;
+    const char* notice;
+  } cases[] = {
+      {"detail-by-category --category food",
+       "tallykeeper: report: no record has category \"food\"; \"Food\" has 3 records, \"FOOD\" has 1 record\n"},
+      {"detail-by-category-and-description --category food --description BREAD",
+       "tallykeeper: report: no record has category \"food\" and description \"BREAD\"; \"FOOD\" and \"Bread\" "
+       "have 1 record, \"Food\" and \"Bread\" have 1 record, \"Food\" and \"bread\" have 1 record\n"},
+      {"detail-by-category --category 'CAF\u00C9'",
+       "tallykeeper: report: no record has category \"CAF\u00C9\"; \"Caf\u00E9\" has 1 record\n"},
+      {"detail-by-category --category Food", ""},
+      {"detail-by-category --category Fuel", ""},
+      {"detail-by-category-and-description --category Food --description Bread", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.selection);
+    const Ran ran = runReport(app.folder.path(), c.selection + range);
+    EXPECT_EQ(ran.exitCode, 0);
+    EXPECT_EQ(ran.error, c.notice);
+    EXPECT_NE(ran.out.find("REPORT TOTAL RECORDS:"), std::string::npos);
   }
 }
 

@@ -1,5 +1,7 @@
 // The layout printer: rows laid out at their columns through the pictures,
 // and pages broken by the line counter with the report's restart value.
+// The output: the same bytes written in blocks by a thread of its own, the
+// first failed write ending the writing.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -103,6 +105,54 @@ TEST(ReportPrinter, BreaksPagesByTheLineCounterAndTheRestartValue) {
     }
     EXPECT_EQ(linesPerPage, (std::vector<int>{54, 60 - restart, 60 - restart, 0}));
   }
+}
+
+// A sink that keeps what it is sent, block by block, and fails from its
+// `failAt`th block on.
+class BlockSink final : public OutputSink {
+ public:
+  explicit BlockSink(int failAt = -1) : failAt_(failAt) {}
+  Status write(std::string_view bytes) override {
+    if (failAt_ >= 0 && static_cast<int>(blocks.size()) >= failAt_) {
+      ++refused;
+      return Error{5, "Access Denied"};
+    }
+    blocks.emplace_back(bytes);
+    return Status::success();
+  }
+  Status finish() override { return Status::success(); }
+  std::vector<std::string> blocks;
+  int refused = 0;
+
+ private:
+  int failAt_;
+};
+
+TEST(ReportOutput, AnOverlappedOutputWritesTheSameBytesAndStopsAtTheFirstFailure) {
+  const auto writeLines = [](ReportOutput& output) {
+    for (int i = 0; i < 20000; ++i) output.writeLine("line " + std::to_string(i) + std::string(40, 'x'));
+  };
+  BlockSink plain, overlapped;
+  {
+    ReportOutput output(plain, ReportOutput::Stream::Plain);
+    writeLines(output);
+    ASSERT_TRUE(output.close().ok());
+  }
+  {
+    ReportOutput output(overlapped, ReportOutput::Stream::Plain, ReportOutput::Encoding::CodePage437, true);
+    writeLines(output);
+    ASSERT_TRUE(output.close().ok());
+  }
+  ASSERT_GT(plain.blocks.size(), 5u);
+  EXPECT_EQ(overlapped.blocks, plain.blocks);
+
+  BlockSink failing(3);
+  ReportOutput output(failing, ReportOutput::Stream::Plain, ReportOutput::Encoding::CodePage437, true);
+  writeLines(output);
+  const Status closed = output.close();
+  EXPECT_FALSE(closed.ok());
+  EXPECT_EQ(failing.blocks.size(), 3u);
+  EXPECT_EQ(failing.refused, 1) << "nothing is written after the first failure";
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "app/exchange/record_text.h"
 #include "app/ledger_files.h"
 #include "platform/scripted/scripted_output_devices.h"
 #include "platform/system/memory_file.h"
@@ -25,6 +26,7 @@
 #include "platform/system/text_files.h"
 #include "platform/values/clock.h"
 #include "platform/values/file_code.h"
+#include "reports/report_figures.h"
 #include "reports/report_output.h"
 #include "reports/report_run.h"
 #include "support/app_session.h"
@@ -118,16 +120,25 @@ inline void writeFileText(const std::string& path, const std::string& bytes) {
   out << bytes;
 }
 
-// The folders of the golden cases (the summaries, the detail reports),
+// The folders of the golden cases (the summaries, the detail reports ...),
 // beside this file.
 inline std::string goldenFolder() { return (std::filesystem::path(__FILE__).parent_path() / "golden").string(); }
 inline std::string detailGoldenFolder() {
   return (std::filesystem::path(__FILE__).parent_path() / "detail_golden").string();
 }
+// The figures (CSV, JSON) of every report, and the monthly report.
+inline std::string figuresGoldenFolder() {
+  return (std::filesystem::path(__FILE__).parent_path() / "figures_golden").string();
+}
+inline std::string monthlyGoldenFolder() {
+  return (std::filesystem::path(__FILE__).parent_path() / "monthly_golden").string();
+}
 
 // A golden case's data: "# range: YYYY-MM-DD YYYY-MM-DD" for the date
 // range (optional), then "date,time,category,description,amount" rows
-// (YYYY-MM-DD, HH:MM:SS, texts as they stand, an amount such as -12.50).
+// (YYYY-MM-DD, HH:MM:SS, texts as they stand in UTF-8, which the ledger
+// keeps in code page 437, an amount such as -12.50). A description may
+// hold commas: it runs to the last comma of its row.
 struct CaseData {
   std::optional<std::pair<int32_t, int32_t>> range;
   std::vector<ExpenseRecord> records;
@@ -158,14 +169,23 @@ inline CaseData readCaseData(const std::string& path) {
     if (line.empty() || line[0] == '#' || line.rfind("date,", 0) == 0) continue;
     std::vector<std::string> fields;
     size_t start = 0;
-    for (size_t comma; (comma = line.find(',', start)) != std::string::npos; start = comma + 1)
+    for (size_t comma; fields.size() < 3 && (comma = line.find(',', start)) != std::string::npos; start = comma + 1)
       fields.push_back(line.substr(start, comma - start));
-    fields.push_back(line.substr(start));
+    const size_t last = line.rfind(',');
+    if (last != std::string::npos && last >= start) {
+      fields.push_back(line.substr(start, last - start));
+      fields.push_back(line.substr(last + 1));
+    }
     EXPECT_EQ(fields.size(), 5u) << path << ": " << line;
     if (fields.size() != 5) continue;
     const int32_t time = timeOf(std::stoi(fields[1].substr(0, 2)), std::stoi(fields[1].substr(3, 2)),
                                 std::stoi(fields[1].substr(6, 2)));
-    data.records.push_back(expense(isoDay(fields[0]), time, fields[2], fields[3], centsOf(fields[4])));
+    const Result<std::string> category = codePage437FromUtf8(fields[2]);
+    const Result<std::string> description = codePage437FromUtf8(fields[3]);
+    EXPECT_TRUE(category && description) << path << ": " << line;
+    if (!category || !description) continue;
+    data.records.push_back(
+        expense(isoDay(fields[0]), time, category.value(), description.value(), centsOf(fields[4])));
   }
   return data;
 }
@@ -181,15 +201,40 @@ struct WrittenReport {
 };
 
 inline WrittenReport writeToString(AppSession& app, const ReportDefinition& report, const OptionRecord& options,
-                                   ReportOutput::Stream stream = ReportOutput::Stream::Plain) {
+                                   ReportOutput::Stream stream = ReportOutput::Stream::Plain,
+                                   const ReportRequest& request = ReportRequest(),
+                                   ReportOutput::Encoding encoding = ReportOutput::Encoding::CodePage437) {
   if (!app.expenses.isOpen()) {
     EXPECT_EQ(app.expenses.open(kAccessShared), FileCode::None);
   }
   WrittenReport written;
   StringSink sink(written.bytes);
   ProgressCounter progress(nullptr);
-  ReportOutput output(sink, stream);
-  written.status = WriteReport(report, app.expenses, options, output, progress, app.clock);
+  ReportOutput output(sink, stream, encoding);
+  written.status = WriteReport(report, app.expenses, options, output, progress, app.clock, request);
+  EXPECT_TRUE(output.close().ok());
+  written.progress = progress.value();
+  return written;
+}
+
+// The figures of a report (CSV or JSON) as the command writes them: the
+// report's `name` and the options `given` head the JSON.
+inline WrittenReport writeFiguresToString(AppSession& app, const ReportDefinition& report,
+                                          const OptionRecord& options, ReportFigures::Format format,
+                                          const std::string& name,
+                                          const std::vector<ReportFigures::Option>& given = {}) {
+  if (!app.expenses.isOpen()) {
+    EXPECT_EQ(app.expenses.open(kAccessShared), FileCode::None);
+  }
+  WrittenReport written;
+  StringSink sink(written.bytes);
+  ProgressCounter progress(nullptr);
+  ReportOutput output(sink, ReportOutput::Stream::Plain, ReportOutput::Encoding::Utf8);
+  ReportFigures figures(output, format, name, given);
+  ReportRequest request;
+  request.figures = &figures;
+  written.status = WriteReport(report, app.expenses, options, output, progress, app.clock, request);
+  figures.finish();
   EXPECT_TRUE(output.close().ok());
   written.progress = progress.value();
   return written;

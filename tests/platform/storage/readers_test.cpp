@@ -9,7 +9,10 @@
 //    used to wait, never fails and sees all of the addition or none of it;
 //  - a reader opened over and over while another process commits one small
 //    change after another never finds its key files disagreeing with the
-//    data file (a commit between its readings of their versions).
+//    data file (a commit between its readings of their versions);
+//  - a long reading in key order, whose pages are read ahead of it in
+//    large pieces, goes on after a commit made meanwhile with the pages
+//    of that commit, never with those it read ahead before it.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -347,6 +350,54 @@ TEST(ReadersDuringACommit, AReaderOpenedOverAndOverWhileAnotherProcessCommitsFin
   watcher.join();
   EXPECT_EQ(writer.wait(), 0);
   EXPECT_GT(openings, 0);
+}
+
+TEST(ReadersDuringACommit, AReadingGoesOnWithThePagesOfACommitMadeMeanwhile) {
+  constexpr int kRecords = 6000;
+  testing::useTestOwner();
+  testing::ScratchFolder folder;
+  {
+    IndexedFile file(ledgerDeclaration(), folder.path());
+    ASSERT_EQ(file.create(), FileCode::None);
+    ASSERT_EQ(file.open(kAccessShared), FileCode::None);
+    Image all;
+    for (int i = 0; i < kRecords; ++i) {
+      const Image image = ledgerImage(74000 + i / 10, i % 10 + 1, "Food", "Item " + std::to_string(i), 100);
+      all.insert(all.end(), image.begin(), image.end());
+    }
+    ASSERT_EQ(file.addRecords(all), FileCode::None);
+  }
+  IndexedFile reader(ledgerDeclaration(), folder.path());
+  ASSERT_EQ(reader.open(kAccessReader), FileCode::None);
+  ASSERT_EQ(reader.setToKeyStart(1), FileCode::None);
+  for (int i = 0; i < 1000; ++i) ASSERT_EQ(reader.next(), FileCode::None);
+
+  // Another opener changes the amount of every 20th record after the
+  // first 2,000, which keeps each in its place in the key: their pages,
+  // already read ahead, are written anew.
+  {
+    IndexedFile writer(ledgerDeclaration(), folder.path());
+    ASSERT_EQ(writer.open(kAccessShared), FileCode::None);
+    for (Bookmark number = 2001; number <= kRecords; number += 20) {
+      ASSERT_EQ(writer.readAt(number), FileCode::None);
+      testing::setRecord(writer, ledgerImage(74000 + static_cast<int32_t>(number - 1) / 10,
+                                             static_cast<int32_t>(number - 1) % 10 + 1, "Food",
+                                             "Item " + std::to_string(number - 1), 777));
+      ASSERT_EQ(writer.put(), FileCode::None);
+    }
+  }
+  int changed = 0, read = 1000;
+  for (FileCode code; (code = reader.next()) != FileCode::RecordNotAvailable; ++read) {
+    ASSERT_EQ(code, FileCode::None) << "record " << read + 1;
+    const Image image = testing::recordOf(reader);
+    const Image before = ledgerImage(74000 + read / 10, read % 10 + 1, "Food", "Item " + std::to_string(read), 100);
+    const Image after = ledgerImage(74000 + read / 10, read % 10 + 1, "Food", "Item " + std::to_string(read), 777);
+    const bool isChanged = read >= 2000 && read % 20 == 0;
+    ASSERT_EQ(image, isChanged ? after : before) << "record " << read + 1;
+    changed += isChanged;
+  }
+  EXPECT_EQ(read, kRecords);
+  EXPECT_EQ(changed, (kRecords - 2000) / 20);
 }
 
 }  // namespace

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -252,6 +254,145 @@ TEST(Picture, TimesReadBackToTheTimeShown) {
       const int32_t shown = hundredths / unit * unit;
       EXPECT_EQ(picture.readInteger(picture.format(t), 0), shown == 0 ? 0 : shown + 1) << code << " " << t;
     }
+  }
+}
+
+// ---- The fast way against the general way --------------------------------------
+
+// Doubles where the writing of numbers has its edges: halves at the last
+// place of every picture, 14 significant digits that round up into the
+// next power of ten, a tie at the 15th digit (1 + 2^-14), the bounds of
+// the fast way, values beyond every picture, and the ones that are no
+// number; each also as its neighbours one unit in the last place away, and
+// negative. Then shares and averages as the reports compute them.
+std::vector<double> edgeDoubles() {
+  std::vector<double> values = {0,       -0.0,          0.004,         0.005,           0.0049999999999999,
+                                0.995,   2.675,         9.995,         99.995,          999.995,
+                                12.5,    0.1 + 0.2,     1.005,         1 + 1.0 / 16384, 1e-6,
+                                1e-7,    9.9999999e-7,  1e13,          9999999999999.9, 99999999999999.5,
+                                1e14,    1e15,          123456789.125, 54.45,           45.55,
+                                100,     33.333333333,  66.666666667,  1e300,           1e-300,
+                                std::numeric_limits<double>::denorm_min(), std::numeric_limits<double>::max()};
+  for (double v = 1e-7; v < 1e16; v *= 10) {
+    for (double digits : {1.0, 4.5, 5.0, 9.5, 9.99999999999995}) values.push_back(v * digits);
+  }
+  for (size_t i = 0, n = values.size(); i < n; ++i) {
+    values.push_back(std::nextafter(values[i], 0.0));
+    values.push_back(std::nextafter(values[i], 1e308));
+  }
+  std::mt19937_64 random(24);
+  for (int i = 0; i < 3000; ++i) {
+    const int64_t part = static_cast<int64_t>(random() % 100000000);
+    const int64_t whole = 1 + static_cast<int64_t>(random() % 10000000000);
+    values.push_back(static_cast<double>(part) * 100.0 / static_cast<double>(whole));             // a share
+    values.push_back(static_cast<double>(whole) / 100.0 / static_cast<double>(1 + random() % 999));  // an average
+    values.push_back(std::ldexp(static_cast<double>(random() >> 11), static_cast<int>(random() % 100) - 80));
+  }
+  for (size_t i = 0, n = values.size(); i < n; ++i) values.push_back(-values[i]);
+  values.push_back(std::numeric_limits<double>::quiet_NaN());
+  values.push_back(std::numeric_limits<double>::infinity());
+  values.push_back(-std::numeric_limits<double>::infinity());
+  return values;
+}
+
+// Whole numbers (cents, counts) around the edges of the pictures and of
+// the fast way (10^14), and the ends of 64 bits.
+std::vector<int64_t> edgeUnits() {
+  std::vector<int64_t> units = {0, 1, 4, 5, 49, 50, 99, 100, 995, 12345, 99999999, 999999999999,
+                                99999999999999, 100000000000000, 100000000000001, 2147483647, 2147483648,
+                                std::numeric_limits<int64_t>::max()};
+  for (int64_t v = 1; v < 1000000000000000000; v *= 10) {
+    for (int64_t step : {-1, 0, 1}) units.push_back(v + step);
+  }
+  std::mt19937_64 random(437);
+  for (int i = 0; i < 2000; ++i) units.push_back(static_cast<int64_t>(random() % 100000000000000ULL >> (random() % 40)));
+  for (size_t i = 0, n = units.size(); i < n; ++i) units.push_back(-units[i]);
+  units.push_back(std::numeric_limits<int64_t>::min());
+  return units;
+}
+
+// What formatInto and formatScaledInto leave in a buffer of the width.
+template <class Write>
+std::string writtenInto(const Picture& picture, Write&& write) {
+  std::string text(static_cast<size_t>(picture.width()), '\x01');
+  write(text.data());
+  return text;
+}
+
+// The same bytes, the fast way and the general way, for every picture that
+// the report layouts use and for every value of the tables: doubles,
+// exact whole numbers at every scale the reports give, and 32-bit integers
+// (day numbers, counts).
+TEST(Picture, TheFastWayWritesWhatTheGeneralWayWrites) {
+  const char* const reportPictures[] = {"n$9.2", "n$10.2", "n$11.2", "n$13.2", "n6.2", "n7", "n9",
+                                        "n_5",   "n_6",    "n10.2",  "n11.2",  "n6.1", "d1", "n8B"};
+  const std::vector<double> doubles = edgeDoubles();
+  const std::vector<int64_t> units = edgeUnits();
+  std::vector<int32_t> integers = {0, 1, 3, 4, 5, 70744, 109211, 109212, 8640000, 8640001, -1, -70744,
+                                   std::numeric_limits<int32_t>::max(), std::numeric_limits<int32_t>::min()};
+  for (int32_t n = -200000; n <= 200000; n += 997) integers.push_back(n);
+  for (const char* code : reportPictures) {
+    SCOPED_TRACE(code);
+    const Picture picture = Picture::of(code);
+    int mismatches = 0;
+    for (double v : doubles) {
+      const std::string fast = writtenInto(picture, [&](char* out) { picture.formatInto(v, out); });
+      if (fast != picture.format(v) && ++mismatches <= 5) ADD_FAILURE() << v << ": \"" << fast << "\"";
+    }
+    for (int64_t u : units) {
+      for (int scale = 0; scale <= 4; ++scale) {
+        const std::string fast = writtenInto(picture, [&](char* out) { picture.formatScaledInto(u, scale, out); });
+        const double value = static_cast<double>(u) / std::pow(10.0, scale);
+        if (fast != picture.format(value) && ++mismatches <= 5) ADD_FAILURE() << u << "e-" << scale << ": \"" << fast << "\"";
+      }
+    }
+    for (int32_t n : integers) {
+      const std::string fast = writtenInto(picture, [&](char* out) { picture.formatInto(n, out); });
+      if (fast != picture.format(n) && ++mismatches <= 5) ADD_FAILURE() << n << ": \"" << fast << "\"";
+    }
+    EXPECT_EQ(mismatches, 0);
+  }
+}
+
+// Beyond the reports' own: every number picture of up to 16 columns, with
+// and without currency, grouping and B, and places to the fast way's last
+// and one past it, through a sample of the values; and the other kinds.
+TEST(Picture, TheFastWayAgreesForEveryKindOfPicture) {
+  std::vector<std::string> codes = {"d1B", "t3", "t3B", "t4", "t4B", "s1", "s12"};
+  for (const char* mark : {"", "$", "_"}) {
+    for (int width = 1; width <= 16; ++width) {
+      for (int places = 0; places <= 5; ++places) {
+        if (places > 0 && places + 2 > width) continue;
+        const std::string code = std::string("n") + mark + std::to_string(width) +
+                                 (places > 0 ? "." + std::to_string(places) : "");
+        codes.push_back(code);
+        codes.push_back(code + "B");
+      }
+    }
+  }
+  const std::vector<double> all = edgeDoubles();
+  std::vector<double> doubles;
+  for (size_t i = 0; i < all.size(); i += 23) doubles.push_back(all[i]);
+  const std::vector<int64_t> units = edgeUnits();
+  for (const std::string& code : codes) {
+    SCOPED_TRACE(code);
+    const Picture picture = Picture::of(code);
+    int mismatches = 0;
+    for (double v : doubles) {
+      const std::string fast = writtenInto(picture, [&](char* out) { picture.formatInto(v, out); });
+      if (fast != picture.format(v) && ++mismatches <= 3) ADD_FAILURE() << v << ": \"" << fast << "\"";
+    }
+    for (size_t i = 0; i < units.size(); i += 13) {
+      const std::string fast = writtenInto(picture, [&](char* out) { picture.formatScaledInto(units[i], 2, out); });
+      if (fast != picture.format(static_cast<double>(units[i]) / 100.0) && ++mismatches <= 3) {
+        ADD_FAILURE() << units[i] << "e-2: \"" << fast << "\"";
+      }
+    }
+    for (int32_t n : {0, 1, 101, 6001, 70744, 4320001, 8640000, 8640001, -5}) {
+      const std::string fast = writtenInto(picture, [&](char* out) { picture.formatInto(n, out); });
+      if (fast != picture.format(n) && ++mismatches <= 3) ADD_FAILURE() << n << ": \"" << fast << "\"";
+    }
+    EXPECT_EQ(mismatches, 0);
   }
 }
 
