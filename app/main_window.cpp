@@ -139,7 +139,7 @@ class MainLoop {
     state_.StatusDate.clear();
     state_.StatusTime.clear();
     state_.MessageLine.clear();
-    state_.EntryMode = 0;
+    state_.Mode = EntryMode::Idle;
     state_.ReadyFlag = ' ';
     state_.SavedDate.clear();
     state_.SavedTime.clear();

@@ -30,8 +30,17 @@ enum class FollowUpStep {
   Cancelled,               // the Cancel button, or a write that left nothing to show
 };
 
+// What the form is doing; the numbers are the ones the form has always
+// kept for its modes.
+enum class EntryMode : int {
+  Idle = 0,
+  Adding = 1,
+  Changing = 2,
+  Deleting = 3,
+};
+
 struct MainWindowState {
-  int EntryMode = 0;  // 0 idle, 1 adding, 2 changing, 3 deleting
+  EntryMode Mode = EntryMode::Idle;
   FollowUpStep NextStep = FollowUpStep::Welcome;
   char ReadyFlag = ' ';
   FixedText<8> SavedDate;
