@@ -36,7 +36,7 @@ struct HelpSpan {
 // ASCII, with "◊◊" for the step marker (code page 437 bytes CFh 05h) and
 // "─" for the horizontal line (C4h).
 struct HelpScreen {
-  std::string_view name;                // the operation that shows it
+  std::string_view name;                // its name, for the tests
   std::vector<std::string_view> rows;   // rows 1, 2, ... above the button row
   std::vector<HelpSpan> spans;
   int buttonRow, buttonCol;             // where the "   Exit   " button stands
@@ -68,8 +68,8 @@ std::string helpTextBytes(std::string_view text);
 // button as field 1.
 WindowLayout helpScreenLayout(const HelpScreen& screen);
 
-// Shows the screen with the mouse pointer on its Exit button and waits
-// until the button is pressed (Enter on it or a click); then closes it.
-void runHelpScreen(WindowService& windows, const HelpScreen& screen);
+// Shows the help screen `id` with the mouse pointer on its Exit button and
+// waits until the button is pressed (Enter on it or a click); then closes it.
+void ShowHelpScreen(WindowService& windows, HelpScreenId id);
 
 }  // namespace tk

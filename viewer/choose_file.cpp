@@ -90,7 +90,7 @@ class FileChooser {
           view();
           break;
         case kHelpMenu:
-          runHelpScreen(windows_, helpScreen(HelpScreenId::kTextViewer));
+          ShowHelpScreen(windows_, HelpScreenId::kTextViewer);
           windows_.placePointer(13, 40);
           break;
         case kExitMenu:
