@@ -279,9 +279,7 @@ bool EntryModes::write() {
       file.close();
       OpenDataFile(session_);  // shared again, in any case
       if (packed != FileCode::None) {
-        session_.messageText.set("The record was deleted, but the data file", "could not be packed.",
-                                 quoteAsCode(packed));
-        ShowMessage(session_.windows, session_.messageText);
+        ShowMessage(session_, "The record was deleted, but the data file", "could not be packed.", quoteAsCode(packed));
         state_.NextStep = FollowUpStep::Cancelled;
         return true;
       }
@@ -296,8 +294,7 @@ bool EntryModes::write() {
 
 bool EntryModes::reportFailure(const char* what) {
   ExpenseFile& file = session_.expenses;
-  session_.messageText.set(what, quoteAsCode(file.errorCode()), "Nothing was written; the form is kept.");
-  ShowMessage(session_.windows, session_.messageText);
+  ShowMessage(session_, what, quoteAsCode(file.errorCode()), "Nothing was written; the form is kept.");
   state_.ReadyFlag = ' ';
   return false;
 }

@@ -220,9 +220,8 @@ class MainLoop {
   bool fileHoldsRecords() {
     OpenDataFile(session_);
     if (session_.expenses.records() >= 1) return true;
-    session_.messageText.set("THERE ARE NO RECORDS IN THE DATA FILE ", "Add at least one record before using",
-                             "this option.  Thank you.");
-    ShowMessage(session_.windows, session_.messageText);
+    ShowMessage(session_, "THERE ARE NO RECORDS IN THE DATA FILE ", "Add at least one record before using",
+                "this option.  Thank you.");
     return false;
   }
 

@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "app/session.h"
+
 namespace tk {
 namespace {
 
@@ -49,6 +51,11 @@ void ShowMessage(WindowService& windows, MessageText& message) {
   windows.placePointer(15, 41);
   message.clear();
   window->close();
+}
+
+void ShowMessage(Session& session, std::string_view first, std::string_view second, std::string_view third) {
+  session.messageText.set(first, second, third);
+  ShowMessage(session.windows, session.messageText);
 }
 
 }  // namespace tk

@@ -57,9 +57,8 @@ class FileChooser {
                                 : session_.ledgerFolder.ends_with('/') ? Result<std::string>(session_.ledgerFolder)
                                                                       : Result<std::string>(session_.ledgerFolder + "/");
     if (!start) {
-      session_.messageText.set(quoteAsError(static_cast<FileCode>(start.error().code)),
-                               "The current directory cannot be read.", "");
-      ShowMessage(windows_, session_.messageText);
+      ShowMessage(session_, quoteAsError(static_cast<FileCode>(start.error().code)),
+                  "The current directory cannot be read.", "");
       return;
     }
     currentDir_ = start.value();

@@ -76,8 +76,8 @@ class TextViewer {
     if (isBlank(session_.reportDestination) || session_.textFiles == nullptr) return;
     if (!openFile()) return;
     if (reader_->size() > kLargeFileBytes) {
-      message("This is a large file and may take a while", "to load.  You may press the Esc key while",
-              "the file is loading to exit.");
+      ShowMessage(session_, "This is a large file and may take a while", "to load.  You may press the Esc key while",
+                  "the file is loading to exit.");
     }
     openWindow();
     windows_.placePointer(13, 40);
@@ -120,21 +120,22 @@ class TextViewer {
     for (;;) {
       auto next = reader_->nextLine(escTyped);
       if (!next) {
-        message(quoteAsError(static_cast<FileCode>(next.error().code)), "The file could not be read to its end.",
-                "The entire file will not be displayed.");
+        ShowMessage(session_, quoteAsError(static_cast<FileCode>(next.error().code)),
+                    "The file could not be read to its end.",
+                    "The entire file will not be displayed.");
         return true;
       }
       if (!next.value()) return true;  // the end of the file, or Esc within a line
       const TextLine& line = *next.value();
       if (line.length > kLongestViewedLine) {
-        message("The line length is greater than 132.", "No view on this file is available.", "");
+        ShowMessage(session_, "The line length is greater than 132.", "No view on this file is available.", "");
         return false;
       }
       if (line.position % kProgressStep == 0) advanceProgress();
       const std::string_view text = std::string_view(line.text).substr(0, kLineTextWidth);
       if (Status added = lines_.add(text); !added) {
-        message("Error: " + added.error().text, "This file is too large to be read into memory.",
-                "The entire file will not be displayed.");
+        ShowMessage(session_, "Error: " + added.error().text, "This file is too large to be read into memory.",
+                    "The entire file will not be displayed.");
         return true;
       }
       if (!firstScreenShown && lines_.count() == static_cast<size_t>(savedRows_)) {
@@ -220,22 +221,24 @@ class TextViewer {
     // The readiness test asks whether there is a printer; a serial port is
     // used without one.
     if (chosen->port.kind == Port::Kind::Printer && (devices == nullptr || !devices->printerReady(chosen->port))) {
-      message(portName + " is not ready.", "Be sure the Printer is online and attached to",
-              "the specified device and try again.");
+      ShowMessage(session_, portName + " is not ready.", "Be sure the Printer is online and attached to",
+                  "the specified device and try again.");
       return;
     }
     if (devices == nullptr) {
-      message(quoteAsError(FileCode::AccessDenied), portName + " cannot be opened.", "");
+      ShowMessage(session_, quoteAsError(FileCode::AccessDenied), portName + " cannot be opened.", "");
       return;
     }
     // A port that cannot be opened is reported; no other device prints in its place.
     auto sink = devices->openPort(chosen->port);
     if (!sink) {
-      message(quoteAsError(static_cast<FileCode>(sink.error().code)), portName + " cannot be opened.", "");
+      ShowMessage(session_, quoteAsError(static_cast<FileCode>(sink.error().code)), portName + " cannot be opened.",
+                  "");
       return;
     }
     if (Status printed = PrintLines(lines_, *sink.value(), windows_, *window_); !printed) {
-      message(quoteAsError(static_cast<FileCode>(printed.error().code)), "The lines could not all be printed.", "");
+      ShowMessage(session_, quoteAsError(static_cast<FileCode>(printed.error().code)),
+                  "The lines could not all be printed.", "");
     }
   }
 
@@ -283,11 +286,6 @@ class TextViewer {
         FieldDeclaration::makeButton({21 + down, 62, "     Exit     ", kButtonColour, kButtonSelected, key::kEsc}),
     };
     return layout;
-  }
-
-  void message(const std::string& first, const std::string& second, const std::string& third) {
-    session_.messageText.set(first, second, third);
-    ShowMessage(windows_, session_.messageText);
   }
 
   Session& session_;
