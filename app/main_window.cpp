@@ -10,6 +10,7 @@
 #include "app/main_window_state.h"
 #include "app/message_window.h"
 #include "app/open_data_file.h"
+#include "platform/display/palette.h"
 #include "platform/window/acting_menu.h"
 
 namespace tk {
@@ -22,9 +23,7 @@ constexpr Attr kBoxColour = colour(PcColour::Black, PcColour::LightGrey);
 constexpr Attr kShadowColour = colour(PcColour::Black, PcColour::Cyan);
 constexpr Attr kDateTimeColour = colour(PcColour::LightCyan, PcColour::Magenta);
 constexpr Attr kTextFieldColour = colour(PcColour::White, PcColour::Magenta);
-constexpr Attr kSelectedColour = colour(PcColour::Yellow, PcColour::Red);
 constexpr Attr kMessageColour = colour(PcColour::Yellow, PcColour::Brown);
-constexpr Attr kCancelColour = colour(PcColour::White, PcColour::Green);
 constexpr Attr kStatusColour = colour(PcColour::DarkGrey, PcColour::LightGrey);
 constexpr Attr kBlankBandColour = colour(PcColour::White, PcColour::Blue);
 
@@ -94,13 +93,13 @@ WindowLayout mainFormLayout(Session& session, MainWindowState& state, const Main
       {10, 14, "Category              Description               Amount", kBoxColour},
   };
   layout.fields = {
-      FieldDeclaration::makeButton({16, 35, "  Cancel  ", kCancelColour, kSelectedColour, key::kNone}),
-      FieldDeclaration::makeEntry({9, 13, "d1B", bindInteger(record.Datefld), kDateTimeColour, kSelectedColour}),
-      FieldDeclaration::makeEntry({9, 24, "t4B", bindInteger(record.Timefld), kDateTimeColour, kSelectedColour}),
-      FieldDeclaration::makeEntry({11, 13, "s10", bindText(record.Catagory), kTextFieldColour, kSelectedColour}),
-      FieldDeclaration::makeEntry({11, 26, "s32", bindText(record.Description), kTextFieldColour, kSelectedColour}),
+      FieldDeclaration::makeButton({16, 35, "  Cancel  ", palette::kButton, palette::kSelected, key::kNone}),
+      FieldDeclaration::makeEntry({9, 13, "d1B", bindInteger(record.Datefld), kDateTimeColour, palette::kSelected}),
+      FieldDeclaration::makeEntry({9, 24, "t4B", bindInteger(record.Timefld), kDateTimeColour, palette::kSelected}),
+      FieldDeclaration::makeEntry({11, 13, "s10", bindText(record.Catagory), kTextFieldColour, palette::kSelected}),
+      FieldDeclaration::makeEntry({11, 26, "s32", bindText(record.Description), kTextFieldColour, palette::kSelected}),
       FieldDeclaration::makeEntry(
-          {11, 61, "n_8.2B", bindEnteredAmount(record.Amount, state), kTextFieldColour, kSelectedColour}),
+          {11, 61, "n_8.2B", bindEnteredAmount(record.Amount, state), kTextFieldColour, palette::kSelected}),
       FieldDeclaration::makeDisplay({13, 18, "s45", bindText(state.MessageLine), kMessageColour, kMessageColour}),
       FieldDeclaration::makeDisplay({24, 32, "s8", bindText(state.StatusDate), kStatusColour, kStatusColour}),
       FieldDeclaration::makeDisplay({24, 42, "s7", bindText(state.StatusTime), kStatusColour, kStatusColour}),

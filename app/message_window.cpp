@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/session.h"
+#include "platform/display/palette.h"
 
 namespace tk {
 namespace {
@@ -11,7 +12,6 @@ namespace {
 constexpr Attr kWindowColour = colour(PcColour::Black, PcColour::LightGrey);
 constexpr Attr kBorderColour = colour(PcColour::Red, PcColour::LightGrey);
 constexpr Attr kTitleColour = colour(PcColour::Yellow, PcColour::LightGrey);
-constexpr Attr kButtonColour = colour(PcColour::Yellow, PcColour::Red);
 constexpr int kOkButton = 4;
 
 EntryFieldDeclaration messageLine(int row, FixedText<MessageText::kWidth>& line) {
@@ -34,7 +34,8 @@ WindowLayout messageWindowLayout(MessageText& message) {
       FieldDeclaration::makeDisplay(messageLine(4, message.line1)),
       FieldDeclaration::makeDisplay(messageLine(5, message.line2)),
       FieldDeclaration::makeDisplay(messageLine(6, message.line3)),
-      FieldDeclaration::makeButton(ButtonDeclaration{8, 23, "   Ok   ", kButtonColour, kButtonColour, key::kEsc}),
+      FieldDeclaration::makeButton(
+          ButtonDeclaration{8, 23, "   Ok   ", palette::kSelected, palette::kSelected, key::kEsc}),
   };
   return layout;
 }

@@ -7,20 +7,21 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/display/palette.h"
 #include "platform/window/window_service.h"
 
 namespace tk {
 
 // The colours of the help texts, as PC text attributes.
 enum class HelpStyle : Attr {
-  kPlain = 0x70,    // black on light grey, the window colour
-  kHeading = 0x71,  // blue on light grey
-  kKey = 0x75,      // magenta on light grey
-  kItem = 0x79,     // light blue on light grey
-  kField = 0x7B,    // light cyan on light grey
-  kWarning = 0x74,  // red on light grey
-  kNotice = 0x7E,   // yellow on light grey
-  kButton = 0x2F,   // white on green, the Exit button
+  kPlain = 0x70,               // black on light grey, the window colour
+  kHeading = 0x71,             // blue on light grey
+  kKey = 0x75,                 // magenta on light grey
+  kItem = 0x79,                // light blue on light grey
+  kField = 0x7B,               // light cyan on light grey
+  kWarning = 0x74,             // red on light grey
+  kNotice = 0x7E,              // yellow on light grey
+  kButton = palette::kButton,  // white on green, the Exit button
 };
 
 // A coloured piece of a help screen. The blanks between two pieces of one

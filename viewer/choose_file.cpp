@@ -11,6 +11,7 @@
 #include "app/message_window.h"
 #include "help/help_screen.h"
 #include "platform/display/colours.h"
+#include "platform/display/palette.h"
 #include "platform/system/directories.h"
 #include "platform/system/text_list.h"
 #include "platform/values/file_code.h"
@@ -34,11 +35,7 @@ const Attr kTitleColour = colour(PcColour::Blue, PcColour::LightGrey);
 const Attr kInnerColour = colour(PcColour::Black, PcColour::Cyan);
 const Attr kHeadingColour = colour(PcColour::Yellow, PcColour::Cyan);
 const Attr kShadowColour = colour(PcColour::Black, PcColour::Blue);
-const Attr kListColour = colour(PcColour::Black, PcColour::LightGrey);
-const Attr kListHighlight = colour(PcColour::LightGrey, PcColour::Black);
 const Attr kMaskColour = colour(PcColour::Black, PcColour::Cyan);
-const Attr kSelectedColour = colour(PcColour::Yellow, PcColour::Red);
-const Attr kButtonColour = colour(PcColour::White, PcColour::Green);
 
 // The next-focus mode after the lists are filled again.
 enum class NextFocus { Unchanged, FileList, DirectoryList };
@@ -206,11 +203,11 @@ class FileChooser {
         {20, 23, "File Mask:", kBaseColour},
     };
     layout.fields = {
-        FieldDeclaration::makeButton({20, 45, "   View   ", kButtonColour, kSelectedColour}),
-        FieldDeclaration::makeEntry({20, 34, "s5", bindText(fileMask_), kMaskColour, kSelectedColour}),
+        FieldDeclaration::makeButton({20, 45, "   View   ", palette::kButton, palette::kSelected}),
+        FieldDeclaration::makeEntry({20, 34, "s5", bindText(fileMask_), kMaskColour, palette::kSelected}),
         FieldDeclaration::makeDisplay({5, 25, "s30", bindString(currentDir_, 30), kInnerColour, kInnerColour}),
-        FieldDeclaration::makeList({8, 43, 10, 15, &fileSource_, kListColour, kListHighlight}),
-        FieldDeclaration::makeList({8, 23, 10, 17, &directorySource_, kListColour, kListHighlight}),
+        FieldDeclaration::makeList({8, 43, 10, 15, &fileSource_, palette::kList, palette::kListHighlight}),
+        FieldDeclaration::makeList({8, 23, 10, 17, &directorySource_, palette::kList, palette::kListHighlight}),
     };
     return layout;
   }

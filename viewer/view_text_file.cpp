@@ -9,7 +9,7 @@
 
 #include "app/file_error_window.h"
 #include "app/message_window.h"
-#include "platform/display/colours.h"
+#include "platform/display/palette.h"
 #include "platform/system/output_devices.h"
 #include "platform/system/text_files.h"
 #include "platform/system/text_list.h"
@@ -35,16 +35,12 @@ constexpr int kScreenRows = 25;
 constexpr int kLines = 1, kPrintTo = 2, kStatus = 3, kModeButton = 4, kPrintButton = 5, kExitButton = 6;
 
 const Attr kBaseColour = colour(PcColour::White, PcColour::Blue);
-const Attr kListColour = colour(PcColour::Black, PcColour::LightGrey);
-const Attr kListHighlight = colour(PcColour::LightGrey, PcColour::Black);
 const Attr kBarColour = colour(PcColour::White, PcColour::Cyan);
 const Attr kPanelColour = colour(PcColour::White, PcColour::Magenta);
 const Attr kPromptColour = colour(PcColour::LightCyan, PcColour::Magenta);
 const Attr kRadioSelected = colour(PcColour::Yellow, PcColour::Magenta);
 const Attr kShadeColour = colour(PcColour::Black, PcColour::Blue);
 const Attr kStatusColour = colour(PcColour::White, PcColour::Blue);
-const Attr kButtonColour = colour(PcColour::White, PcColour::Green);
-const Attr kButtonSelected = colour(PcColour::Yellow, PcColour::Red);
 
 // The "Print to:" group's buttons, in the order the cursor visits them, and
 // the port each one names.
@@ -278,12 +274,13 @@ class TextViewer {
     RadioGroupDeclaration ports{{}, bindText(printPort_), kPanelColour, kRadioSelected};
     for (const PrintPortButton& button : kPrintPorts) ports.buttons.push_back({button.row + down, button.col, button.text});
     layout.fields = {
-        FieldDeclaration::makeList({1, 1, 15 + down, 80, &source_, kListColour, kListHighlight, false}),
+        FieldDeclaration::makeList({1, 1, 15 + down, 80, &source_, palette::kList, palette::kListHighlight, false}),
         FieldDeclaration::makeRadioGroup(std::move(ports)),
         FieldDeclaration::makeEntry({25 + down, 1, "s80", bindText(statusLine_), kStatusColour, kStatusColour}),
-        FieldDeclaration::makeButton({19 + down, 62, "  25/50 Mode  ", kButtonColour, kButtonSelected}),
-        FieldDeclaration::makeButton({20 + down, 47, "  Print  ", kButtonColour, kButtonSelected}),
-        FieldDeclaration::makeButton({21 + down, 62, "     Exit     ", kButtonColour, kButtonSelected, key::kEsc}),
+        FieldDeclaration::makeButton({19 + down, 62, "  25/50 Mode  ", palette::kButton, palette::kSelected}),
+        FieldDeclaration::makeButton({20 + down, 47, "  Print  ", palette::kButton, palette::kSelected}),
+        FieldDeclaration::makeButton(
+            {21 + down, 62, "     Exit     ", palette::kButton, palette::kSelected, key::kEsc}),
     };
     return layout;
   }
