@@ -3,6 +3,7 @@
 #include "app/browse_records.h"
 
 #include "app/open_data_file.h"
+#include "app/pointer_rest.h"
 #include "platform/display/palette.h"
 
 namespace tk {
@@ -77,7 +78,7 @@ void BrowseRecords(Session& session) {
 
   auto window = session.windows.open(layout);
   OpenDataFile(session);
-  session.windows.placePointer(13, 40);
+  restPointer(session.windows);
   window->reloadList(1);
   while (true) {
     window->accept();

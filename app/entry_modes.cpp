@@ -7,6 +7,7 @@
 #include "app/browse_records.h"
 #include "app/message_window.h"
 #include "app/open_data_file.h"
+#include "app/pointer_rest.h"
 
 namespace tk {
 namespace {
@@ -54,13 +55,13 @@ void EntryModes::setUp(FollowUpStep step) {
       record.Amount = PackedAmount();
       state_.FormFilledOn = record.Datefld;
       state_.Mode = EntryMode::Adding;
-      session_.windows.placePointer(13, 40);
+      restPointer(session_.windows);
       focus(mainform::kAmount);
       break;
     case FollowUpStep::SetUpChange:
       BrowseRecords(session_);
       state_.Mode = EntryMode::Changing;
-      session_.windows.placePointer(13, 40);
+      restPointer(session_.windows);
       focus(mainform::kDate);
       break;
     case FollowUpStep::SetUpDelete:
@@ -71,7 +72,7 @@ void EntryModes::setUp(FollowUpStep step) {
       state_.SavedDescription = record.Description.view();
       state_.SavedAmount = Picture::of("n8.2").format(record.Amount.toDouble());
       state_.Mode = EntryMode::Deleting;
-      session_.windows.placePointer(13, 40);
+      restPointer(session_.windows);
       focus(mainform::kAmount);
       break;
     default:

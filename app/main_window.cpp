@@ -10,6 +10,7 @@
 #include "app/main_window_state.h"
 #include "app/message_window.h"
 #include "app/open_data_file.h"
+#include "app/pointer_rest.h"
 #include "platform/display/palette.h"
 #include "platform/window/acting_menu.h"
 
@@ -146,7 +147,7 @@ class MainLoop {
     state_.SavedDescription.clear();
     state_.SavedAmount = Picture::of("n8.2").format(0.0);
     window_->redisplayAll();
-    session_.windows.placePointer(13, 40);
+    restPointer(session_.windows);
     carryOutNextStep();
   }
 
@@ -170,7 +171,7 @@ class MainLoop {
         backFromReport();
         break;
       case Step::HelpReturned:
-        session_.windows.placePointer(13, 40);
+        restPointer(session_.windows);
         window_->redisplayAll();  // the menu bar again
         break;
       case Step::RecordAdded:
@@ -194,7 +195,7 @@ class MainLoop {
   // A report may have shown its output in 50 lines.
   void backFromReport() {
     session_.windows.setRows(25);
-    session_.windows.placePointer(13, 40);
+    restPointer(session_.windows);
     if (state_.NextStep == FollowUpStep::ReportOptionsReturned) window_->redisplayAll();  // the menu bar again
   }
 

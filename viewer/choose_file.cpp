@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/message_window.h"
+#include "app/pointer_rest.h"
 #include "help/help_screen.h"
 #include "platform/display/colours.h"
 #include "platform/display/palette.h"
@@ -48,7 +49,7 @@ class FileChooser {
   void run() {
     if (session_.directories == nullptr) return;
     window_ = windows_.open(layout());
-    windows_.placePointer(13, 40);
+    restPointer(windows_);
     fileMask_ = kEveryFile;
     Result<std::string> start = session_.ledgerFolder.empty() ? session_.directories->current()
                                 : session_.ledgerFolder.ends_with('/') ? Result<std::string>(session_.ledgerFolder)
@@ -69,7 +70,7 @@ class FileChooser {
           if (key == key::kEnter || key == key::kMouseDoubleClick) {
             window_->select(kViewButton);
             windows_.pressKey(key::kEnter);  // View runs on the file
-            windows_.placePointer(13, 40);
+            restPointer(windows_);
           }
           break;
         case kMaskField:
@@ -87,7 +88,7 @@ class FileChooser {
           break;
         case kHelpMenu:
           ShowHelpScreen(windows_, HelpScreenId::kTextViewer);
-          windows_.placePointer(13, 40);
+          restPointer(windows_);
           break;
         case kExitMenu:
           return;
@@ -180,7 +181,7 @@ class FileChooser {
     ViewTextFile(session_);
     windows_.setRows(25);
     windows_.redraw();
-    windows_.placePointer(13, 40);
+    restPointer(windows_);
   }
 
   WindowLayout layout() {

@@ -9,6 +9,7 @@
 
 #include "app/file_error_window.h"
 #include "app/message_window.h"
+#include "app/pointer_rest.h"
 #include "platform/display/palette.h"
 #include "platform/system/output_devices.h"
 #include "platform/system/text_files.h"
@@ -76,7 +77,7 @@ class TextViewer {
                   "the file is loading to exit.");
     }
     openWindow();
-    windows_.placePointer(13, 40);
+    restPointer(windows_);
     savedRows_ = windows_.rows();
     if (!load()) {
       lines_.clear();
