@@ -27,6 +27,7 @@
 #include "platform/system/text_files.h"
 #include "platform/values/clock.h"
 #include "platform/window/window_service.h"
+#include "support/scratch_folder.h"
 
 namespace tk::test {
 
@@ -35,9 +36,8 @@ struct ProgramEnded {
   int code;
 };
 
-// The owner identifier and the scratch folder of the storage service's tests.
+// The owner identifier of the storage service's tests.
 using testing::kTestOwner;
-using testing::ScratchFolder;
 
 // The day number of a calendar date, the time number of a clock reading.
 int32_t dayOf(int year, int month, int day);

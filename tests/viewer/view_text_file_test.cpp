@@ -9,7 +9,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -20,13 +19,6 @@
 
 namespace tk::test {
 namespace {
-
-std::string writeFile(const std::string& path, std::string_view bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  EXPECT_TRUE(out.good()) << path;
-  return path;
-}
 
 // "Line 1", "Line 2" ... each padded with dots to `width` and ended by LF.
 std::string numberedLine(int number, size_t width = 20) {
@@ -77,7 +69,7 @@ struct Viewer {
   ViewerSettings settings;
 
   std::string file(const std::string& name, std::string_view bytes) {
-    app.session.reportDestination = writeFile(app.ledgerFile(name), bytes);
+    app.session.reportDestination = app.folder.write(name, bytes);
     return app.session.reportDestination;
   }
   Outcome run() {

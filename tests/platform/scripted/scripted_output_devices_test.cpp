@@ -1,15 +1,12 @@
 // The scripted output devices that the report and viewer tests stand on:
 // jobs recorded per target, readiness and failures as arranged, files on
 // disk with the real refusals.
-#include <stdlib.h>
-
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "platform/scripted/scripted_output_devices.h"
+#include "support/scratch_folder.h"
 
 namespace tk {
 namespace {
@@ -87,17 +84,15 @@ TEST(ScriptedOutputDevices, FailuresOnRequest) {
 }
 
 TEST(ScriptedOutputDevices, FilesReachTheDiskWithTheRealRefusalsUnlessKeptInMemory) {
-  std::string pattern = (std::filesystem::temp_directory_path() / "tk-scripted-devices-XXXXXX").string();
-  ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-  const std::filesystem::path folder = pattern;
+  const test::ScratchFolder scratch;
+  const std::filesystem::path folder = scratch.path();
   const std::string path = (folder / "REPORT.TXT").string();
 
   ScriptedOutputDevices devices;
   auto file = opened(devices.createFile(path));
   ASSERT_TRUE(file->write("line\r\n"));
   ASSERT_TRUE(file->finish());
-  std::ifstream in(path, std::ios::binary);
-  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "line\r\n");
+  EXPECT_EQ(test::readFile(path), "line\r\n");
   EXPECT_EQ(devices.bytesSentTo(path), "line\r\n");
 
   auto missingFolder = devices.createFile((folder / "missing" / "REPORT.TXT").string());
