@@ -32,8 +32,14 @@ TEST(ScriptedOutputDevices, RecordsEveryJobWithItsBytesAndHowItEnded) {
     auto abandoned = opened(devices.openPort(kLpt1));
     ASSERT_TRUE(abandoned->write("half"));
   }
+  std::vector<std::string> watched;  // target and count, after each write
+  devices.afterEachWrite([&](const std::string& target, int writes) {
+    watched.push_back(target + " " + std::to_string(writes));
+  });
   auto serial = opened(devices.openPort(kCom1));
   ASSERT_TRUE(serial->write("x"));
+  ASSERT_TRUE(serial->write("y"));
+  EXPECT_EQ(watched, (std::vector<std::string>{"COM1 1", "COM1 2"}));
 
   ASSERT_EQ(devices.jobs().size(), 3u);
   const std::vector<Job> printed = devices.jobsOf("LPT1");
@@ -43,7 +49,7 @@ TEST(ScriptedOutputDevices, RecordsEveryJobWithItsBytesAndHowItEnded) {
   EXPECT_EQ(printed[1].bytes, "half");
   EXPECT_FALSE(printed[1].finished);
   EXPECT_EQ(devices.bytesSentTo("LPT1"), "page 1\r\n\x0C\x0Dhalf");
-  EXPECT_EQ(devices.bytesSentTo("COM1"), "x");
+  EXPECT_EQ(devices.bytesSentTo("COM1"), "xy");
   EXPECT_TRUE(devices.jobsOf("LPT2").empty());
 }
 
