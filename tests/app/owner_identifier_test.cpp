@@ -341,17 +341,22 @@ TEST_F(OwnerIdentifier, EchoComesBackOnEveryWayOutOfTheQuestion) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     int master = -1;
+    testing::Pipe start;  // the question waits until the parent has seen the echo on
     const pid_t child = forkpty(&master, nullptr, nullptr, nullptr);
     ASSERT_GE(child, 0);
     if (child == 0) {
+      start.closeWriting();
+      start.receive();
       const Status status = obtainOwnerIdentifier(std::nullopt, STDIN_FILENO, STDERR_FILENO, ledger_.path());
       _exit(status.ok() ? 0 : 1);
     }
+    start.closeReading();
     const int slave = open(ptsname(master), O_RDWR | O_NOCTTY);
     ASSERT_GE(slave, 0);
     termios modes{};
     ASSERT_EQ(tcgetattr(slave, &modes), 0);
     ASSERT_TRUE(modes.c_lflag & ECHO) << "echo on before the question";
+    start.send('x');
     readTerminal(master, 5000, kOwnerPrompt);
     ASSERT_EQ(tcgetattr(slave, &modes), 0);
     EXPECT_FALSE(modes.c_lflag & ECHO) << "no echo while it is asked";
