@@ -109,7 +109,6 @@ class ScriptedTerminal final : public Terminal {
   std::vector<std::string> rectangle(int top, int left, int height, int width) const;
   std::vector<std::string> lines() const;
   std::string dump() const;  // the lines, numbered, with the cursor
-  uint8_t byteAt(int row, int col) const { return shown_.inside(row, col) ? shown_.at(row, col).ch : 0; }
   Attr attrAt(int row, int col) const { return shown_.inside(row, col) ? shown_.at(row, col).attr : 0; }
   Point cursor() const { return cursor_; }  // {0, 0} when hidden
   int presentCount() const { return presents_; }
