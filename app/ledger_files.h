@@ -80,7 +80,7 @@ class RecordFile {
 
   Record record;  // the record buffer
 
-  FileCode open(uint8_t access) { return file_.open(access); }
+  FileCode open(AccessMode access) { return file_.open(access); }
   FileCode create() { return file_.create(); }
   void close() { file_.close(); }
   FileCode remove() { return file_.remove(); }

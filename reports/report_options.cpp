@@ -8,7 +8,7 @@
 
 #include "app/browse_records.h"
 #include "help/help_topics.h"
-#include "platform/storage/sharing_lock.h"
+#include "platform/storage/indexed_file.h"
 
 namespace tk {
 namespace {
@@ -110,7 +110,7 @@ class OptionFileLifetime {
  public:
   explicit OptionFileLifetime(Session& session) : session_(session) {
     session_.options.create();
-    session_.options.open(kAccessShared);
+    session_.options.open(AccessMode::Shared);
     cleanUp_ = session_.cleanUps.add([&options = session_.options] { closeAndDelete(options); });
   }
   ~OptionFileLifetime() { end(); }

@@ -22,10 +22,10 @@
 // known). The codes are those of platform/values/file_code.h; below they are
 // given by number.
 //
-//   open(access)        0x22 (kAccessShared) or 0x12 (kAccessExclusive); also
-//                       the readers' 0x20 (others denied writing) and 0x40
-//                       (kAccessReader: others may read and write), which
-//                       never write a record (see "Readers" below). 2 data
+//   open(access)        AccessMode::Shared or Exclusive; also the readers'
+//                       ReaderDenyingWriters and Reader, which never write a
+//                       record (see "Readers" below); 5 for a byte that is
+//                       none of these. 2 data
 //                       file missing, 47 the file is not of this declaration
 //                       (owner identifier, record length, attributes, another
 //                       format), 46 a key file is missing, of another data
@@ -110,7 +110,7 @@
 //   name()              the label while closed, the DOS name ("TALLYS.DAT")
 //                       while open.
 //
-// Readers (0x20, 0x40): every change (add, put, delete ...) answers 5, and
+// Readers (ReaderDenyingWriters, Reader): every change (add, put, delete ...) answers 5, and
 // nothing they do changes a record. They never fail because of what a
 // crash left or because of a writer's commit:
 //  - a writer killed in the middle of a commit leaves a hot journal beside
@@ -158,7 +158,7 @@
 // position to the next, some blocks at a time, each time in a short read
 // transaction of its own (more blocks at a time while the reading goes on
 // in one direction): memory stays small however long the file, and a reader
-// whose access lets others write (0x40) sees only committed records, while
+// whose access lets others write (Reader) sees only committed records, while
 // it holds no lock between two readings that could keep a writer waiting.
 #pragma once
 
@@ -170,10 +170,20 @@
 #include <string_view>
 
 #include "platform/storage/record_layout.h"
-#include "platform/storage/sharing_lock.h"
 #include "platform/values/file_code.h"
 
 namespace tk {
+
+// How an opener shares the file with every other opener (another process,
+// or another file object of this one). The values are the DOS access bytes
+// that the sharing lock takes (sharing_lock.h): the high nibble what others
+// are denied, the low nibble what the opener does.
+enum class AccessMode : uint8_t {
+  Shared = 0x22,                // reads and writes; others denied writing
+  Exclusive = 0x12,             // reads and writes; others denied all access
+  ReaderDenyingWriters = 0x20,  // reads only; others may only read
+  Reader = 0x40,                // reads only; others may read and write
+};
 
 // Where a record is: its record number; 0 means no record.
 using Bookmark = int64_t;
@@ -191,7 +201,7 @@ class IndexedFile {
   std::span<uint8_t> record();
   std::span<const uint8_t> record() const;
 
-  FileCode open(uint8_t access);
+  FileCode open(AccessMode access);
   FileCode create();
   // A new ledger holding these records (images laid end to end, each of
   // the record length), all or nothing: see create(images) above.

@@ -59,7 +59,7 @@ class IndexedFile::Implementation {
   Implementation(FileDeclaration declaration, std::string folder);
   ~Implementation();
 
-  FileCode open(uint8_t access);
+  FileCode open(AccessMode access);
   FileCode create(std::span<const uint8_t> images);
   void close();
   FileCode remove();
@@ -113,7 +113,7 @@ class IndexedFile::Implementation {
   std::string keyName(size_t keyIndex) const { return keyFileName(declaration_.label, keyIndex + 1); }
 
   // Opening and closing.
-  FileCode openFiles(uint8_t access);
+  FileCode openFiles(AccessMode access);
   void closeFiles();
   FileCode checkDataFile();
   FileCode checkKeyFiles();
@@ -182,7 +182,7 @@ class IndexedFile::Implementation {
 
   SharingLock lock_;
   DatabaseConnection connection_;
-  uint8_t access_ = 0;
+  AccessMode access_ = AccessMode::Reader;
   bool keysUsable_ = false;
   std::string brokenKeyFile_;  // the key file that made the keys unusable
   bool keyDamageToRecord_ = false;

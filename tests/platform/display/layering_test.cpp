@@ -151,13 +151,9 @@ bool offeredByStorage(const std::string& name) {
 
 TEST(Layering, NothingOutsideTheStorageServiceReachesItsInside) {
   // Still to go: import decides key uniqueness with the storage's own key
-  // encoding, and the report option screen, the check and its benchmark
-  // name an access mode by the sharing lock's constant.
+  // encoding.
   const std::vector<std::pair<std::string, std::string>> stillToGo = {
       {"app/exchange/import_batch.h", "platform/storage/key_encoding.h"},
-      {"reports/report_options.cpp", "platform/storage/sharing_lock.h"},
-      {"app/safekeeping/check_command.cpp", "platform/storage/sharing_lock.h"},
-      {"bench/safekeeping_bench.cpp", "platform/storage/sharing_lock.h"},
   };
   for (const std::string folder : {"program", "app", "help", "viewer", "reports", "bench"}) {
     for (const Include& include : includesUnder(folder)) {

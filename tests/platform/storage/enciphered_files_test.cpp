@@ -40,7 +40,7 @@ class EncipheredFilesTest : public ::testing::Test {
   void makeReference(int count, int perCommit) {
     IndexedFile file(ledgerDeclaration(), reference_.path());
     ASSERT_EQ(file.create(), FileCode::None);
-    ASSERT_EQ(file.open(kAccessShared), FileCode::None);
+    ASSERT_EQ(file.open(AccessMode::Shared), FileCode::None);
     expected_.clear();
     Image batch;
     for (int i = 0; i < count; ++i) {
@@ -79,7 +79,7 @@ class EncipheredFilesTest : public ::testing::Test {
       // The damage found is remembered: the next opening asks for the
       // rebuilding, which repairs it.
       IndexedFile file(ledgerDeclaration(), damaged.path());
-      ASSERT_EQ(file.open(kAccessExclusive), FileCode::KeyFileMustBeRebuilt);
+      ASSERT_EQ(file.open(AccessMode::Exclusive), FileCode::KeyFileMustBeRebuilt);
       ASSERT_EQ(file.buildKeys(), FileCode::None);
       for (size_t key : {1, 2}) {
         FileCode code = FileCode::None;
@@ -103,7 +103,7 @@ class EncipheredFilesTest : public ::testing::Test {
   std::set<FileCode> exercise(const std::string& folder) {
     std::set<FileCode> failures;
     IndexedFile file(ledgerDeclaration(), folder);
-    const FileCode opened = file.open(kAccessShared);
+    const FileCode opened = file.open(AccessMode::Shared);
     if (opened != FileCode::None) failures.insert(opened);
     if (!file.isOpen()) return failures;
     file.records();
@@ -140,7 +140,7 @@ class EncipheredFilesTest : public ::testing::Test {
 TEST_F(EncipheredFilesTest, NoTextOrAmountAppearsInTheClear) {
   {
     IndexedFile file(ledgerDeclaration(), reference_.path());
-    ASSERT_EQ(file.open(kAccessExclusive), FileCode::None);
+    ASSERT_EQ(file.open(AccessMode::Exclusive), FileCode::None);
     ASSERT_EQ(file.readAt(3), FileCode::None);
     ASSERT_EQ(file.deleteRecord(), FileCode::None);
     ASSERT_EQ(file.readAt(4), FileCode::None);
@@ -200,11 +200,11 @@ TEST_F(EncipheredFilesTest, AWrongOwnerIdentifierIsRefused) {
   } restore;
   ASSERT_TRUE(installOwnerSecret("Tester2").ok());
   IndexedFile file(ledgerDeclaration(), reference_.path());
-  EXPECT_EQ(file.open(kAccessShared), FileCode::InvalidRecordDeclaration);
+  EXPECT_EQ(file.open(AccessMode::Shared), FileCode::InvalidRecordDeclaration);
   EXPECT_EQ(file.failedFileName(), "TALLYS.DAT");
   EXPECT_FALSE(file.isOpen());
   ASSERT_TRUE(installOwnerSecret(testing::kTestOwner).ok());
-  EXPECT_EQ(file.open(kAccessShared), FileCode::None);
+  EXPECT_EQ(file.open(AccessMode::Shared), FileCode::None);
   EXPECT_EQ(file.records(), kRecords);
 }
 

@@ -41,7 +41,7 @@ class LedgerCheckTest : public ::testing::Test {
     testing::useTestOwner();
     IndexedFile file(ledgerDeclaration(), folder_.path());
     ASSERT_EQ(file.create(), FileCode::None);
-    ASSERT_EQ(file.open(kAccessShared), FileCode::None);
+    ASSERT_EQ(file.open(AccessMode::Shared), FileCode::None);
     Image all;
     for (int i = 0; i < 400; ++i) {
       const Image image =
@@ -69,7 +69,7 @@ class LedgerCheckTest : public ::testing::Test {
   // A change to the ledger: one more record.
   void addOne(int n) {
     IndexedFile file(ledgerDeclaration(), folder_.path());
-    ASSERT_EQ(file.open(kAccessShared), FileCode::None);
+    ASSERT_EQ(file.open(AccessMode::Shared), FileCode::None);
     ASSERT_EQ(testing::addImage(file, ledgerImage(80000 + n, 1, "Late", "Entry", 7)), FileCode::None);
     records_ = readInOrder(file, 0);
   }
@@ -80,7 +80,7 @@ class LedgerCheckTest : public ::testing::Test {
 
 TEST_F(LedgerCheckTest, AWholeLedgerPassesWithItsRecordCountAndVersion) {
   LedgerCheck check;
-  ASSERT_EQ(checkLedger(ledgerDeclaration(), folder_.path(), kAccessReader, check), FileCode::None);
+  ASSERT_EQ(checkLedger(ledgerDeclaration(), folder_.path(), AccessMode::Reader, check), FileCode::None);
   EXPECT_TRUE(check.whole()) << problemsOf(check);
   EXPECT_EQ(check.records, 398);
   EXPECT_NE(check.version, 0);
@@ -94,7 +94,7 @@ TEST_F(LedgerCheckTest, AWholeLedgerPassesWithItsRecordCountAndVersion) {
   testing::ScratchFolder empty;
   IndexedFile file(ledgerDeclaration(), empty.path());
   ASSERT_EQ(file.create(), FileCode::None);
-  ASSERT_EQ(checkLedger(ledgerDeclaration(), empty.path(), kAccessReader, check), FileCode::None);
+  ASSERT_EQ(checkLedger(ledgerDeclaration(), empty.path(), AccessMode::Reader, check), FileCode::None);
   EXPECT_TRUE(check.whole()) << problemsOf(check);
   EXPECT_EQ(check.records, 0);
 }
@@ -162,7 +162,7 @@ TEST_F(LedgerCheckTest, EachDamageIsFoundInItsFileAndOnlyKeyFilesAreMended) {
     c.damage();
     const std::vector<Row> expected = records_;
     LedgerCheck check;
-    ASSERT_EQ(checkLedger(declaration, folder_.path(), kAccessReader, check), FileCode::None);
+    ASSERT_EQ(checkLedger(declaration, folder_.path(), AccessMode::Reader, check), FileCode::None);
     ASSERT_FALSE(check.whole());
     bool named = false;
     for (const LedgerProblem& problem : check.problems) {
@@ -180,7 +180,7 @@ TEST_F(LedgerCheckTest, EachDamageIsFoundInItsFileAndOnlyKeyFilesAreMended) {
     EXPECT_EQ(after.whole(), c.mended) << problemsOf(after);
     if (c.mended) {
       IndexedFile file(declaration, folder_.path());
-      ASSERT_EQ(file.open(kAccessReader), FileCode::None);
+      ASSERT_EQ(file.open(AccessMode::Reader), FileCode::None);
       EXPECT_EQ(readInOrder(file, 0), expected);
       EXPECT_EQ(readInOrder(file, 1).size() + 1, expected.size());  // all but the unkeyed record
       EXPECT_EQ(readInOrder(file, 2).size() + 1, expected.size());
@@ -194,24 +194,24 @@ TEST_F(LedgerCheckTest, TheCodesOfALedgerThatCannotBeChecked) {
   // Held exclusively elsewhere: the sharing error; another identifier: 47.
   {
     IndexedFile holder(ledgerDeclaration(), folder_.path());
-    ASSERT_EQ(holder.open(kAccessExclusive), FileCode::None);
+    ASSERT_EQ(holder.open(AccessMode::Exclusive), FileCode::None);
     LedgerCheck check;
-    EXPECT_EQ(checkLedger(ledgerDeclaration(), folder_.path(), kAccessReader, check), FileCode::SharingViolation);
+    EXPECT_EQ(checkLedger(ledgerDeclaration(), folder_.path(), AccessMode::Reader, check), FileCode::SharingViolation);
   }
   {
     // A writer beside it is no obstacle.
     IndexedFile writer(ledgerDeclaration(), folder_.path());
-    ASSERT_EQ(writer.open(kAccessShared), FileCode::None);
+    ASSERT_EQ(writer.open(AccessMode::Shared), FileCode::None);
     LedgerCheck check;
-    EXPECT_EQ(checkLedger(ledgerDeclaration(), folder_.path(), kAccessReader, check), FileCode::None);
+    EXPECT_EQ(checkLedger(ledgerDeclaration(), folder_.path(), AccessMode::Reader, check), FileCode::None);
     EXPECT_TRUE(check.whole()) << problemsOf(check);
   }
   ASSERT_TRUE(installOwnerSecret("Other1").ok());
   LedgerCheck check;
-  EXPECT_EQ(checkLedger(ledgerDeclaration(), folder_.path(), kAccessReader, check), FileCode::InvalidRecordDeclaration);
+  EXPECT_EQ(checkLedger(ledgerDeclaration(), folder_.path(), AccessMode::Reader, check), FileCode::InvalidRecordDeclaration);
   ASSERT_TRUE(installOwnerSecret(testing::kTestOwner).ok());
   testing::ScratchFolder empty;
-  EXPECT_EQ(checkLedger(ledgerDeclaration(), empty.path(), kAccessReader, check), FileCode::FileNotFound);
+  EXPECT_EQ(checkLedger(ledgerDeclaration(), empty.path(), AccessMode::Reader, check), FileCode::FileNotFound);
 }
 
 }  // namespace

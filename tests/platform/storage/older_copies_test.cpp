@@ -48,7 +48,7 @@ class OlderCopiesTest : public ::testing::Test {
     testing::useTestOwner();
     IndexedFile file(ledgerDeclaration(), current_.path());
     ASSERT_EQ(number(file.create()), kOk);
-    ASSERT_EQ(number(file.open(kAccessShared)), kOk);
+    ASSERT_EQ(number(file.open(AccessMode::Shared)), kOk);
     Image batch;
     for (int i = 0; i < kRecords; ++i) {
       const Image image = imageFor(i, "Orchard" + std::to_string(i), 1000 + i);
@@ -61,7 +61,7 @@ class OlderCopiesTest : public ::testing::Test {
 
     // Changes all over the ledger: amounts (data pages), descriptions
     // (pages of both keys) and deletions.
-    ASSERT_EQ(number(file.open(kAccessShared)), kOk);
+    ASSERT_EQ(number(file.open(AccessMode::Shared)), kOk);
     current_records_ = older_;
     for (int i = 0; i < kRecords; i += 7) {
       const Bookmark record = i + 1;
@@ -85,7 +85,7 @@ class OlderCopiesTest : public ::testing::Test {
   std::set<int> exercise(const std::string& folder, const Ledger& expected) {
     std::set<int> failures;
     IndexedFile file(ledgerDeclaration(), folder);
-    const int opened = number(file.open(kAccessShared));
+    const int opened = number(file.open(AccessMode::Shared));
     if (opened != kOk) failures.insert(opened);
     if (!file.isOpen()) return failures;
     for (size_t order : {size_t{0}, size_t{1}, size_t{2}}) {
@@ -132,7 +132,7 @@ class OlderCopiesTest : public ::testing::Test {
     EXPECT_EQ(failures, std::set<int>{expected});
     if (keyFile) {
       IndexedFile file(ledgerDeclaration(), mixed.path());
-      ASSERT_EQ(number(file.open(kAccessExclusive)), expected);
+      ASSERT_EQ(number(file.open(AccessMode::Exclusive)), expected);
       ASSERT_EQ(number(file.buildKeys()), kOk);
     }
   }
@@ -189,7 +189,7 @@ TEST_F(OlderCopiesTest, OlderFilesBesideNewerOnesAskForTheKeysToBeRebuilt) {
     testing::ScratchFolder mixed;
     putBack(mixed, files);
     IndexedFile file(ledgerDeclaration(), mixed.path());
-    ASSERT_EQ(number(file.open(kAccessExclusive)), codeNumber(FileCode::KeyFileMustBeRebuilt));
+    ASSERT_EQ(number(file.open(AccessMode::Exclusive)), codeNumber(FileCode::KeyFileMustBeRebuilt));
     ASSERT_EQ(number(file.buildKeys()), kOk);
     file.close();
     EXPECT_TRUE(exercise(mixed.path(), older.front() == "TALLYS.DAT" ? older_ : current_records_).empty());
