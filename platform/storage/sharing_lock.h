@@ -26,8 +26,6 @@ namespace tk {
 // another byte can be cast into one).
 bool validAccess(AccessMode access);
 inline bool accessWrites(AccessMode access) { return (static_cast<uint8_t>(access) & 0x0F) == 2; }
-// True when the mode lets other processes write while this one holds it.
-inline bool accessLetsOthersWrite(uint8_t access) { return (access >> 4) == 3 || (access >> 4) == 4; }
 
 // True when another holder of the data file open on `descriptor` (any
 // descriptor of it, read-only will do) holds it in a mode that writes, or
