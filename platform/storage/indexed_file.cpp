@@ -593,6 +593,9 @@ FileCode IndexedFile::buildKeys() { return implementation_->buildKeys(); }
 FileCode IndexedFile::pack() { return implementation_->pack(); }
 FileCode IndexedFile::add() { return implementation_->addRecords(implementation_->buffer_); }
 FileCode IndexedFile::addRecords(std::span<const uint8_t> images) { return implementation_->addRecords(images); }
+FileCode IndexedFile::settleClashes(std::span<uint8_t> images, const ClashHandler& moveOn) {
+  return implementation_->settleClashes(images, moveOn);
+}
 FileCode IndexedFile::put() { return implementation_->put(); }
 FileCode IndexedFile::deleteRecord() { return implementation_->deleteRecord(); }
 int32_t IndexedFile::records() { return implementation_->records(); }

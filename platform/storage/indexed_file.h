@@ -88,6 +88,22 @@
 //                       for images that are not of the declaration (a length
 //                       that is no multiple, an amount that is not one);
 //                       the last becomes the current record.
+//   settleClashes(images, moveOn)
+//                       readies a batch for addRecords, judging uniqueness
+//                       as addRecords does: takes the images (laid end to
+//                       end, changed in place) in their order and gives each
+//                       that would give a unique key a value that a record
+//                       holds, or that an image before it holds, to
+//                       moveOn(index, image). moveOn changes the image and
+//                       answers true to have it judged again, or false to
+//                       give it up: it then holds no value for the images
+//                       after it. Once settled, the batch that is left
+//                       (without the images given up) adds without 40,
+//                       unless the records change meanwhile. A closed file
+//                       holds no records: the images are judged against each
+//                       other alone. Writes nothing, in any access; 47 for a
+//                       length that is no multiple of the record length, 46
+//                       when the keys must be rebuilt.
 //   put()               rewrites the current record (the one last read or
 //                       added) with the buffer and moves its key entries; 33
 //                       when there is no current record, 35 when it is gone,
@@ -164,6 +180,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -214,6 +231,10 @@ class IndexedFile {
   // Adds many records in one transaction: images laid end to end, each of
   // the record length. All or none: 40 as for add, and the files unchanged.
   FileCode addRecords(std::span<const uint8_t> images);
+  // What settleClashes does with an image that clashes: changes it and
+  // answers true to have it judged again, false to give it up.
+  using ClashHandler = std::function<bool(size_t index, std::span<uint8_t> image)>;
+  FileCode settleClashes(std::span<uint8_t> images, const ClashHandler& moveOn);
   FileCode put();
   FileCode deleteRecord();
   int32_t records();

@@ -150,18 +150,11 @@ bool offeredByStorage(const std::string& name) {
 }
 
 TEST(Layering, NothingOutsideTheStorageServiceReachesItsInside) {
-  // Still to go: import decides key uniqueness with the storage's own key
-  // encoding.
-  const std::vector<std::pair<std::string, std::string>> stillToGo = {
-      {"app/exchange/import_batch.h", "platform/storage/key_encoding.h"},
-  };
   for (const std::string folder : {"program", "app", "help", "viewer", "reports", "bench"}) {
     for (const Include& include : includesUnder(folder)) {
       if (include.system || include.name.rfind("platform/storage/", 0) != 0 || !inSourceTree(include)) continue;
-      if (offeredByStorage(include.name)) continue;
-      const bool known = std::find(stillToGo.begin(), stillToGo.end(), std::pair(include.file, include.name)) !=
-                         stillToGo.end();
-      EXPECT_TRUE(known) << include.file << " includes " << include.name << ", inside the storage service";
+      EXPECT_TRUE(offeredByStorage(include.name))
+          << include.file << " includes " << include.name << ", inside the storage service";
     }
   }
 }

@@ -301,6 +301,49 @@ TEST_F(IndexedFileTest, AddingManyAtOnceIsAllOrNone) {
   EXPECT_EQ(file_.addRecords(Image(54, ' ')), FileCode::InvalidRecordDeclaration);
 }
 
+// Settling hands over, in the batch's order, each image whose TKK1 value
+// (case aside) a record or an image settled before it holds, again after
+// every move; an image given up holds nothing, one that no key holds never
+// clashes. What is left then adds.
+TEST_F(IndexedFileTest, SettlingABatchJudgesItsImagesAsAddingThemWould) {
+  ASSERT_EQ(file_.addRecords(joined({ledgerImage(1, 10, "A", "One", 1), ledgerImage(1, 11, "A", "One", 1)})),
+            FileCode::None);
+  Image batch = joined({
+      ledgerImage(1, 10, "a", "ONE", 2),  // 0: held by both records in turn: to 12
+      ledgerImage(1, 12, "A", "One", 2),  // 1: held by 0 once moved: to 13
+      ledgerImage(2, 5, "B", "x", 2),     // 2
+      ledgerImage(2, 5, "b", "X", 2),     // 3: held by 2, given up
+      ledgerImage(2, 5, "B", "X", 2),     // 4: held by 2 all the same: to 6
+      ledgerImage(2, 6, "B", "x", 2),     // 5: held by 4 once moved: to 7
+      ledgerImage(0, 0, "", "", 2),       // 6, 7: in no key
+      ledgerImage(0, 0, "", "", 2),
+  });
+  const auto before = folderContents(folder_.path());
+  std::vector<size_t> handed;
+  const auto moveOn = [&](size_t index, std::span<uint8_t> image) {
+    handed.push_back(index);
+    writeInteger32(image, 4, readInteger32(image, 4) + 1);
+    return index != 3;
+  };
+  ASSERT_EQ(file_.settleClashes(batch, moveOn), FileCode::None);
+  EXPECT_EQ(handed, (std::vector<size_t>{0, 0, 1, 3, 4, 5}));
+  const auto timeOf = [&](size_t index) { return readInteger32(std::span(batch).subspan(index * 55, 55), 4); };
+  EXPECT_EQ((std::vector<int32_t>{timeOf(0), timeOf(1), timeOf(2), timeOf(4), timeOf(5)}),
+            (std::vector<int32_t>{12, 13, 5, 6, 7}));
+  EXPECT_EQ(folderContents(folder_.path()), before);
+  batch.erase(batch.begin() + 3 * 55, batch.begin() + 4 * 55);
+  EXPECT_EQ(file_.addRecords(batch), FileCode::None);
+
+  // A closed file holds no records: only the batch's own images clash.
+  file_.close();
+  Image again = joined({ledgerImage(1, 10, "A", "One", 3), ledgerImage(1, 10, "a", "one", 3)});
+  handed.clear();
+  ASSERT_EQ(file_.settleClashes(again, moveOn), FileCode::None);
+  EXPECT_EQ(handed, (std::vector<size_t>{1}));
+  Image shortImage(54, ' ');
+  EXPECT_EQ(file_.settleClashes(shortImage, moveOn), FileCode::InvalidRecordDeclaration);
+}
+
 TEST_F(IndexedFileTest, CreatingWithRecordsMakesTheLedgerWithAllOfThemOrLeavesTheFilesAsTheyWere) {
   ASSERT_EQ(addImage(file_, ledgerImage(9, 9, "Old", "Ledger", 9)), FileCode::None);
   file_.close();
