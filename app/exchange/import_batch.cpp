@@ -14,12 +14,15 @@ namespace tk {
 namespace {
 
 constexpr size_t kProgressEvery = 10000;
-// Where the record image keeps its fields (ledger_files.h).
-constexpr size_t kDateOffset = 0;
-constexpr size_t kTimeOffset = 4;
-constexpr size_t kCategoryOffset = 8;  // the category, then the description, up to the amount
-constexpr size_t kAmountOffset = 50;
-constexpr size_t kNameWidth = kTimeOffset - kDateOffset + kAmountOffset - kCategoryOffset;
+// Where the record image keeps its fields.
+constexpr size_t kDateOffset = imageOffset(kExpenseImage, &ExpenseRecord::Datefld);
+constexpr size_t kTimeOffset = imageOffset(kExpenseImage, &ExpenseRecord::Timefld);
+constexpr size_t kCategoryOffset = imageOffset(kExpenseImage, &ExpenseRecord::Catagory);
+constexpr size_t kDescriptionOffset = imageOffset(kExpenseImage, &ExpenseRecord::Description);
+constexpr size_t kDateSize = InImage<decltype(ExpenseRecord::Datefld)>::size;
+constexpr size_t kCategorySize = InImage<decltype(ExpenseRecord::Catagory)>::size;
+constexpr size_t kDescriptionSize = InImage<decltype(ExpenseRecord::Description)>::size;
+constexpr size_t kNameWidth = kDateSize + kCategorySize + kDescriptionSize;
 constexpr int32_t kHundredthsPerSecond = 100;
 
 // The second of a time number, or -1 for the midnight second, which stands
@@ -32,11 +35,15 @@ int32_t lastOfSecond(int32_t time) { return ((time - 1) / kHundredthsPerSecond +
 // What makes two rows or records the same but for time and amount: the
 // date, category and description, letter case aside.
 void appendNameOf(std::span<const uint8_t> image, std::string& out) {
-  out.append(reinterpret_cast<const char*>(image.data()) + kDateOffset, kTimeOffset - kDateOffset);
-  for (size_t at = kCategoryOffset; at < kAmountOffset; ++at) {
-    const char c = static_cast<char>(image[at]);
-    out.push_back(c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c);
-  }
+  const auto append = [&](size_t offset, size_t size, bool upper) {
+    for (size_t at = offset; at < offset + size; ++at) {
+      const char c = static_cast<char>(image[at]);
+      out.push_back(upper && c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c);
+    }
+  };
+  append(kDateOffset, kDateSize, false);
+  append(kCategoryOffset, kCategorySize, true);
+  append(kDescriptionOffset, kDescriptionSize, true);
 }
 
 }  // namespace
