@@ -62,10 +62,10 @@ class EncipheredFilesTest : public ::testing::Test {
     SCOPED_TRACE(name + " byte " + std::to_string(offset));
     testing::ScratchFolder damaged;
     copyReferenceTo(damaged);
-    std::string bytes = testing::fileBytes(reference_.file(name));
+    std::string bytes = testing::readFile(reference_.file(name));
     ASSERT_LT(offset, bytes.size());
     bytes[offset] = static_cast<char>(bytes[offset] ^ 0x5A);
-    testing::writeFileBytes(damaged.file(name), bytes);
+    testing::writeFile(damaged.file(name), bytes);
     const std::set<FileCode> failures = exercise(damaged.path());
     ASSERT_FALSE(failures.empty()) << "the damage went unnoticed";
     const bool keyFile = name != "TALLYS.DAT";
@@ -93,7 +93,7 @@ class EncipheredFilesTest : public ::testing::Test {
 
   void copyReferenceTo(const testing::ScratchFolder& target) {
     for (const auto& [name, bytes] : folderContents(reference_.path())) {
-      testing::writeFileBytes(target.file(name), bytes);
+      testing::writeFile(target.file(name), bytes);
     }
   }
 
@@ -169,7 +169,7 @@ TEST_F(EncipheredFilesTest, EveryFlippedByteIsReportedAndNoWrongRecordIsShown) {
     ASSERT_TRUE(exercise(intact.path()).empty());
   }
   for (const char* name : {"TALLYS.DAT", "TALLYS.K01", "TALLYS.K02"}) {
-    const std::string original = testing::fileBytes(reference_.file(name));
+    const std::string original = testing::readFile(reference_.file(name));
     ASSERT_EQ(original.size() % kPageSize, 0u) << name;
     const size_t pages = original.size() / kPageSize;
     ASSERT_GE(pages, 3u) << name;

@@ -617,10 +617,10 @@ TEST_F(IndexedFileTest, AFileOfAnotherDeclarationOrFormatIsRefused) {
     EXPECT_EQ(other.errorText(), "Invalid Record Declaration") << c.what;
     EXPECT_FALSE(other.isOpen()) << c.what;
   }
-  testing::writeFileBytes(path("TALLYS.DAT"), std::string(8192, 'x'));
+  testing::writeFile(path("TALLYS.DAT"), std::string(8192, 'x'));
   EXPECT_EQ(file_.open(AccessMode::Shared), FileCode::InvalidRecordDeclaration);
   // An empty data file never held a ledger: it is no file at all.
-  testing::writeFileBytes(path("TALLYS.DAT"), "");
+  testing::writeFile(path("TALLYS.DAT"), "");
   EXPECT_EQ(file_.open(AccessMode::Shared), FileCode::FileNotFound);
 }
 
@@ -629,7 +629,7 @@ TEST_F(IndexedFileTest, AMissingOrForeignOrStaleKeyFileIsRebuilt) {
   const auto expected1 = readInOrder(file_, kTKK1);
   const auto expected2 = readInOrder(file_, kTKK2);
   file_.close();
-  const std::string staleK02 = testing::fileBytes(path("TALLYS.K02"));
+  const std::string staleK02 = testing::readFile(path("TALLYS.K02"));
 
   // Another ledger's key file, a missing one, an old copy of this one's.
   testing::ScratchFolder otherFolder;
@@ -649,7 +649,7 @@ TEST_F(IndexedFileTest, AMissingOrForeignOrStaleKeyFileIsRebuilt) {
                                                    std::filesystem::copy_options::overwrite_existing); },
        "TALLYS.K01"},
       {"missing", [&] { std::filesystem::remove(path("TALLYS.K02")); }, "TALLYS.K02"},
-      {"stale", [&] { testing::writeFileBytes(path("TALLYS.K02"), staleK02); }, "TALLYS.K02"},
+      {"stale", [&] { testing::writeFile(path("TALLYS.K02"), staleK02); }, "TALLYS.K02"},
   };
   for (const auto& c : cases) {
     c.damage();
@@ -691,7 +691,7 @@ TEST_F(IndexedFileTest, KeyFilesAreBoundToTheVersionOfTheirDataFile) {
   file_.close();
   const auto newer = folderContents(folder_.path());
   auto putBack = [&](const std::map<std::string, std::string>& copy, std::initializer_list<const char*> names) {
-    for (const char* name : names) testing::writeFileBytes(path(name), copy.at(name));
+    for (const char* name : names) testing::writeFile(path(name), copy.at(name));
   };
   // One old key file beside the newer data file, and newer key files beside
   // an old data file: the keys must be rebuilt.

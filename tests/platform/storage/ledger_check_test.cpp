@@ -61,10 +61,10 @@ class LedgerCheckTest : public ::testing::Test {
 
   std::string path(const std::string& name) const { return folder_.file(name); }
   void flipByte(const std::string& name, size_t offset) {
-    std::string bytes = testing::fileBytes(path(name));
+    std::string bytes = testing::readFile(path(name));
     ASSERT_LT(offset, bytes.size());
     bytes[offset] = static_cast<char>(bytes[offset] ^ 0x20);
-    testing::writeFileBytes(path(name), bytes);
+    testing::writeFile(path(name), bytes);
   }
   // A change to the ledger: one more record.
   void addOne(int n) {
@@ -117,9 +117,9 @@ TEST_F(LedgerCheckTest, EachDamageIsFoundInItsFileAndOnlyKeyFilesAreMended) {
        "does not open", true},
       {"a data page put back from an older copy",
        [&] {
-         const std::string older = testing::fileBytes(path("TALLYS.DAT"));
+         const std::string older = testing::readFile(path("TALLYS.DAT"));
          addOne(1);
-         std::string now = testing::fileBytes(path("TALLYS.DAT"));
+         std::string now = testing::readFile(path("TALLYS.DAT"));
          // A page other than page 1 that the change rewrote.
          size_t page = 1;
          while ((page + 1) * kPage <= older.size() &&
@@ -128,14 +128,14 @@ TEST_F(LedgerCheckTest, EachDamageIsFoundInItsFileAndOnlyKeyFilesAreMended) {
          }
          ASSERT_LT((page + 1) * kPage, older.size() + 1);
          now.replace(page * kPage, kPage, older, page * kPage, kPage);
-         testing::writeFileBytes(path("TALLYS.DAT"), now);
+         testing::writeFile(path("TALLYS.DAT"), now);
        },
        "TALLYS.DAT", "", "older copy", false},
       {"a key file from another moment",
        [&] {
-         const std::string older = testing::fileBytes(path("TALLYS.K01"));
+         const std::string older = testing::readFile(path("TALLYS.K01"));
          addOne(2);
-         testing::writeFileBytes(path("TALLYS.K01"), older);
+         testing::writeFile(path("TALLYS.K01"), older);
        },
        "TALLYS.K01", "", "another moment", true},
       {"a record missing from one key",
@@ -172,7 +172,7 @@ TEST_F(LedgerCheckTest, EachDamageIsFoundInItsFileAndOnlyKeyFilesAreMended) {
     EXPECT_TRUE(named) << problemsOf(check);
     EXPECT_EQ(check.onlyKeyFiles(), c.mended) << problemsOf(check);
 
-    const std::string dataBefore = testing::fileBytes(path("TALLYS.DAT"));
+    const std::string dataBefore = testing::readFile(path("TALLYS.DAT"));
     LedgerCheck before, after;
     bool rebuilt = false;
     ASSERT_EQ(repairLedgerKeys(declaration, folder_.path(), before, after, rebuilt), FileCode::None);
@@ -185,7 +185,7 @@ TEST_F(LedgerCheckTest, EachDamageIsFoundInItsFileAndOnlyKeyFilesAreMended) {
       EXPECT_EQ(readInOrder(file, 1).size() + 1, expected.size());  // all but the unkeyed record
       EXPECT_EQ(readInOrder(file, 2).size() + 1, expected.size());
     } else {
-      EXPECT_EQ(testing::fileBytes(path("TALLYS.DAT")), dataBefore) << "the data file was changed";
+      EXPECT_EQ(testing::readFile(path("TALLYS.DAT")), dataBefore) << "the data file was changed";
     }
   }
 }

@@ -210,9 +210,9 @@ TEST(LedgerCreationLeftovers, AnEmptyDataFileWithTheJournalOfItsFirstTransaction
   std::string header = {'\xd9', '\xd5', '\x05', '\xf9', '\x20', '\xa1', '\x63', '\xd7'};
   header += std::string(16, '\0');
   header += std::string("\0\0\x10\0", 4);
-  testing::writeFileBytes(folder.file("TALLYS.DAT"), "");
+  testing::writeFile(folder.file("TALLYS.DAT"), "");
   for (const char* journal : {"TALLYS.DAT-journal", "TALLYS.K01-journal", "TALLYS.K02-journal"}) {
-    testing::writeFileBytes(folder.file(journal), header + std::string(512 - header.size(), '\0'));
+    testing::writeFile(folder.file(journal), header + std::string(512 - header.size(), '\0'));
   }
   IndexedFile file(ledgerDeclaration(), folder.path());
   EXPECT_EQ(file.open(AccessMode::Shared), FileCode::FileNotFound);

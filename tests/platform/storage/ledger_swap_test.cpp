@@ -454,7 +454,7 @@ TEST_F(InterruptedSwap, AnOpeningWaitsForTheSwapperToLetGoAfterItsMarker) {
   ChildProcess swapper([&](Pipe& toParent, Pipe&) {
     SharingLock held;
     if (held.acquire(folder.file("TALLYS.DAT"), AccessMode::Exclusive, false) != FileCode::None) return 1;
-    testing::writeFileBytes(marker, "tallykeeper ledger swap 1\n");
+    testing::writeFile(marker, "tallykeeper ledger swap 1\n");
     toParent.send('h');
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     if (::unlink(marker.c_str()) != 0) return 1;

@@ -57,7 +57,7 @@ class OlderCopiesTest : public ::testing::Test {
     }
     ASSERT_EQ(number(file.addRecords(batch)), kOk);
     file.close();
-    for (const char* name : kFiles) olderBytes_[name] = testing::fileBytes(current_.file(name));
+    for (const char* name : kFiles) olderBytes_[name] = testing::readFile(current_.file(name));
 
     // Changes all over the ledger: amounts (data pages), descriptions
     // (pages of both keys) and deletions.
@@ -113,8 +113,8 @@ class OlderCopiesTest : public ::testing::Test {
   void putBack(const testing::ScratchFolder& target, const std::map<std::string, std::string>& older) {
     for (const char* name : kFiles) {
       const auto found = older.find(name);
-      testing::writeFileBytes(target.file(name),
-                              found != older.end() ? found->second : testing::fileBytes(current_.file(name)));
+      testing::writeFile(target.file(name),
+                              found != older.end() ? found->second : testing::readFile(current_.file(name)));
     }
   }
 
@@ -122,7 +122,7 @@ class OlderCopiesTest : public ::testing::Test {
   // be reported with the file's code; a key file then rebuilds.
   void expectPageReported(const std::string& name, size_t page) {
     SCOPED_TRACE(name + " page " + std::to_string(page + 1));
-    std::string bytes = testing::fileBytes(current_.file(name));
+    std::string bytes = testing::readFile(current_.file(name));
     bytes.replace(page * kPageSize, kPageSize, olderBytes_.at(name).substr(page * kPageSize, kPageSize));
     testing::ScratchFolder mixed;
     putBack(mixed, {{name, bytes}});
@@ -139,7 +139,7 @@ class OlderCopiesTest : public ::testing::Test {
 
   // The pages of `name` that the changes rewrote (0 for page 1).
   std::vector<size_t> changedPages(const std::string& name) {
-    const std::string now = testing::fileBytes(current_.file(name));
+    const std::string now = testing::readFile(current_.file(name));
     const std::string& then = olderBytes_.at(name);
     std::vector<size_t> pages;
     for (size_t page = 0; (page + 1) * kPageSize <= std::min(now.size(), then.size()); ++page) {

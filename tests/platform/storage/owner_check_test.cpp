@@ -74,7 +74,7 @@ TEST_F(OwnerCheckTest, TheLedgersIdentifierOpensAnotherDoesNotAndNothingChanges)
 }
 
 TEST_F(OwnerCheckTest, NoLedgerOrAFileThatIsNoneIsLeftToTheOpening) {
-  const std::string page = testing::fileBytes(dataFile());
+  const std::string page = testing::readFile(dataFile());
   const struct {
     const char* what;
     std::string bytes;  // the data file's
@@ -89,7 +89,7 @@ TEST_F(OwnerCheckTest, NoLedgerOrAFileThatIsNoneIsLeftToTheOpening) {
   testing::ScratchFolder other;
   EXPECT_EQ(checkOwnerIdentifier(other.file("TALLYS.DAT")), OwnerCheck::Undecided) << "no ledger";
   for (const auto& c : cases) {
-    testing::writeFileBytes(other.file("TALLYS.DAT"), c.bytes);
+    testing::writeFile(other.file("TALLYS.DAT"), c.bytes);
     EXPECT_EQ(checkOwnerIdentifier(other.file("TALLYS.DAT")), OwnerCheck::Undecided) << c.what;
   }
   std::filesystem::remove(other.file("TALLYS.DAT"));
