@@ -344,6 +344,36 @@ TEST_F(IndexedFileTest, SettlingABatchJudgesItsImagesAsAddingThemWould) {
   EXPECT_EQ(file_.settleClashes(shortImage, moveOn), FileCode::InvalidRecordDeclaration);
 }
 
+// The records' values are looked up across the key's blocks: a ledger of
+// some hundred records spans several.
+TEST_F(IndexedFileTest, SettlingFindsTheRecordsOfEveryBlockOfTheKey) {
+  Image ledger;
+  for (int32_t day = 1; day <= 400; ++day) {
+    const Image image = ledgerImage(day, 100, "A", "Rec", day);
+    ledger.insert(ledger.end(), image.begin(), image.end());
+  }
+  const Image last = ledgerImage(400, 101, "A", "Rec", 1);
+  ledger.insert(ledger.end(), last.begin(), last.end());
+  ASSERT_EQ(file_.addRecords(ledger), FileCode::None);
+  Image batch = joined({
+      ledgerImage(1, 100, "a", "rec", 2),    // 0: held: to 101
+      ledgerImage(200, 100, "A", "Rec", 2),  // 1: held: to 101
+      ledgerImage(200, 50, "A", "Rec", 2),   // 2
+      ledgerImage(400, 100, "A", "REC", 2),  // 3: held, and so is 101: to 102
+      ledgerImage(401, 100, "A", "Rec", 2),  // 4
+  });
+  std::vector<size_t> handed;
+  ASSERT_EQ(file_.settleClashes(batch,
+                                [&](size_t index, std::span<uint8_t> image) {
+                                  handed.push_back(index);
+                                  writeInteger32(image, 4, readInteger32(image, 4) + 1);
+                                  return true;
+                                }),
+            FileCode::None);
+  EXPECT_EQ(handed, (std::vector<size_t>{0, 1, 3, 3}));
+  EXPECT_EQ(file_.addRecords(batch), FileCode::None);
+}
+
 TEST_F(IndexedFileTest, CreatingWithRecordsMakesTheLedgerWithAllOfThemOrLeavesTheFilesAsTheyWere) {
   ASSERT_EQ(addImage(file_, ledgerImage(9, 9, "Old", "Ledger", 9)), FileCode::None);
   file_.close();
