@@ -25,10 +25,9 @@
 //   open(access)        AccessMode::Shared or Exclusive; also the readers'
 //                       ReaderDenyingWriters and Reader, which never write a
 //                       record (see "Readers" below); 5 for a byte that is
-//                       none of these. 2 data
-//                       file missing, 47 the file is not of this declaration
-//                       (owner identifier, record length, attributes, another
-//                       format), 46 a key file is missing, of another data
+//                       none of these. 2 data file missing, 47 the file is
+//                       not of this declaration (owner identifier, record
+//                       length, attributes, another format), 46 a key file is missing, of another data
 //                       file, out of date or damaged (the data file is then
 //                       open nevertheless: records(), physical-order reads and
 //                       buildKeys() work; key operations answer 46), 36 a data
@@ -126,9 +125,9 @@
 //   name()              the label while closed, the DOS name ("TALLYS.DAT")
 //                       while open.
 //
-// Readers (ReaderDenyingWriters, Reader): every change (add, put, delete ...) answers 5, and
-// nothing they do changes a record. They never fail because of what a
-// crash left or because of a writer's commit:
+// Readers (ReaderDenyingWriters, Reader): every change (add, put, delete
+// ...) answers 5, and nothing they do changes a record. They never fail
+// because of what a crash left or because of a writer's commit:
 //  - a writer killed in the middle of a commit leaves a hot journal beside
 //    each file it was writing (and the super-journal that ties them into
 //    one commit). The first reading that meets one, by a reader as by a

@@ -8,7 +8,7 @@
 //   LedgerMoment moment(declaration, ledgerPaths(declaration, folder));
 //   moment.open(AccessMode::Reader);  // beside a program that writes
 //   ... moment.connection(), moment.facts(), moment.keyFile(k) ...
-//   moment.close();                 // (also when it goes)
+//   moment.close();                   // (also when it goes)
 //
 // One moment: a commit of the service writes the data file first, under an
 // exclusive lock taken before it writes any page of it, and keeps every
@@ -21,11 +21,11 @@
 // commit may, is never kept waiting by a moment that waits for it.
 //
 // Access: one of the sharing modes (AccessMode::Reader and
-// ReaderDenyingWriters, Exclusive), taken on the data file after a swap that a crash
-// interrupted is finished (ledger_swap.h); or kAccessHeldByCaller, for
-// files the caller holds already (the new files of a swap). Nothing is
-// written through a moment, but for the one write every reader makes: the
-// rollback of a journal that a crash left.
+// ReaderDenyingWriters, Exclusive), taken on the data file after a swap
+// that a crash interrupted is finished (ledger_swap.h); or
+// kAccessHeldByCaller, for files the caller holds already (the new files of
+// a swap). Nothing is written through a moment, but for the one write every
+// reader makes: the rollback of a journal that a crash left.
 //
 // open() answers 2 (no data file, or one that never committed), 47 (page 1
 // of the data file does not open under the owner identifier, or the file is

@@ -4,10 +4,10 @@
 // The access byte is the DOS one, the byte of an AccessMode
 // (indexed_file.h): the high nibble is the sharing mode (1 deny all, 2 deny
 // write, 3 deny read, 4 deny none), the low nibble the access wanted (0
-// read, 2 read and write). Every holder keeps shared locks
-// on bytes saying what it does (reads, writes) and what it denies (reading,
-// writing); a newcomer, under a short exclusive gate, checks that nobody
-// denies what it wants and that nobody does what it wants to deny.
+// read, 2 read and write). Every holder keeps shared locks on bytes saying
+// what it does (reads, writes) and what it denies (reading, writing); a
+// newcomer, under a short exclusive gate, checks that nobody denies what it
+// wants and that nobody does what it wants to deny.
 //
 // The lock holds a descriptor of its own on the data file. Closing any
 // descriptor of a file drops the process's POSIX locks on it, SQLite's
