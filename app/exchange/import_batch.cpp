@@ -35,15 +35,18 @@ int32_t lastOfSecond(int32_t time) { return ((time - 1) / kHundredthsPerSecond +
 // What makes two rows or records the same but for time and amount: the
 // date, category and description, letter case aside.
 void appendNameOf(std::span<const uint8_t> image, std::string& out) {
-  const auto append = [&](size_t offset, size_t size, bool upper) {
+  const size_t start = out.size();
+  out.resize(start + kNameWidth);
+  char* name = out.data() + start;
+  const auto copy = [&](size_t offset, size_t size, bool upper) {
     for (size_t at = offset; at < offset + size; ++at) {
       const char c = static_cast<char>(image[at]);
-      out.push_back(upper && c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c);
+      *name++ = upper && c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
     }
   };
-  append(kDateOffset, kDateSize, false);
-  append(kCategoryOffset, kCategorySize, true);
-  append(kDescriptionOffset, kDescriptionSize, true);
+  copy(kDateOffset, kDateSize, false);
+  copy(kCategoryOffset, kCategorySize, true);
+  copy(kDescriptionOffset, kDescriptionSize, true);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // a value that a record, or an image before them, holds (the one judgement
 // of uniqueness that addRecords makes too).
 #include <algorithm>
+#include <functional>
+#include <memory>
 #include <numeric>
 #include <optional>
 #include <unordered_set>
@@ -14,6 +16,45 @@ namespace {
 
 constexpr uint32_t kLeftOut = UINT32_MAX;  // the key leaves the image out
 
+// The values that moved images hold where no image first gave them, laid
+// end to end (all of one width), found by their hashes.
+class MovedValues {
+ public:
+  explicit MovedValues(size_t width) : entries_(0, Hash{}, Same{this}), width_(width) {}
+  MovedValues(const MovedValues&) = delete;
+  MovedValues& operator=(const MovedValues&) = delete;
+
+  bool holds(std::string_view value) {
+    values_.append(value);  // for the moment, to be compared in place
+    const bool found = entries_.count(Entry{std::hash<std::string_view>()(value), count_}) != 0;
+    values_.resize(values_.size() - width_);
+    return found;
+  }
+  void add(std::string_view value) {
+    values_.append(value);
+    entries_.insert(Entry{std::hash<std::string_view>()(value), count_++});
+  }
+
+ private:
+  struct Entry {
+    size_t hash;
+    size_t slot;
+  };
+  struct Hash {
+    size_t operator()(const Entry& entry) const { return entry.hash; }
+  };
+  struct Same {
+    const MovedValues* set;
+    bool operator()(const Entry& a, const Entry& b) const { return a.hash == b.hash && set->at(a.slot) == set->at(b.slot); }
+  };
+  std::string_view at(size_t slot) const { return std::string_view(values_).substr(slot * width_, width_); }
+
+  std::unordered_set<Entry, Hash, Same> entries_;
+  std::string values_;
+  size_t width_;
+  size_t count_ = 0;
+};
+
 // One unique key's values of a batch as first given: every image's value
 // (all of one width), grouped into the distinct values in key order, and
 // which of those are held.
@@ -24,14 +65,32 @@ struct BatchValues {
   std::vector<uint32_t> groupOf;   // every image's group, kLeftOut when left out
   std::vector<uint32_t> imageOf;   // an image of every group, in key order
   std::vector<uint8_t> held;       // every group: a record or a settled image holds it
-  std::unordered_set<std::string> movedHeld;  // values of no group that moved images hold
+  std::unique_ptr<MovedValues> moved;  // values of no group that moved images hold
 
-  std::string_view valueOf(uint32_t image) const { return std::string_view(values).substr(image * width, width); }
-  // The group of `value`, or kLeftOut when no image first gave it.
-  uint32_t groupOfValue(std::string_view value) const {
-    const auto at = std::lower_bound(imageOf.begin(), imageOf.end(), value,
-                                     [&](uint32_t image, std::string_view v) { return valueOf(image) < v; });
-    return at != imageOf.end() && valueOf(*at) == value ? static_cast<uint32_t>(at - imageOf.begin()) : kLeftOut;
+  std::string_view valueOf(uint32_t image) const {
+    return std::string_view(values).substr(size_t{image} * width, width);
+  }
+  // The group of `value`, or kLeftOut when no image first gave it. The
+  // search starts from `near` (a group's place, moved to where `value`
+  // goes): an image that moves a little finds its value in a few steps.
+  uint32_t groupOfValue(std::string_view value, size_t& near) const {
+    const auto below = [&](size_t at) { return valueOf(imageOf[at]) < value; };
+    size_t low = 0, high = imageOf.size();  // the place is in [low, high]
+    near = std::min(near, imageOf.size());
+    if (near < imageOf.size() && below(near)) {
+      low = near + 1;
+      for (size_t step = 1; low + step <= imageOf.size() && below(low + step - 1); step *= 2) low += step;
+      high = std::min(imageOf.size(), low + (low - near));
+    } else {
+      high = near;
+      for (size_t step = 1; high >= step && !below(high - step); step *= 2) high -= step;
+      low = high > (near - high) ? high - (near - high) - 1 : 0;
+    }
+    const auto at = std::partition_point(imageOf.begin() + static_cast<std::ptrdiff_t>(low),
+                                         imageOf.begin() + static_cast<std::ptrdiff_t>(high),
+                                         [&](uint32_t image) { return valueOf(image) < value; });
+    near = static_cast<size_t>(at - imageOf.begin());
+    return at != imageOf.end() && valueOf(*at) == value ? static_cast<uint32_t>(near) : kLeftOut;
   }
 };
 
@@ -57,6 +116,7 @@ BatchValues valuesOf(const KeyEntries& layout, size_t keyIndex, std::span<const 
     batch.groupOf[order[at]] = static_cast<uint32_t>(batch.imageOf.size() - 1);
   }
   batch.held.assign(batch.imageOf.size(), 0);
+  batch.moved = std::make_unique<MovedValues>(batch.width);
   return batch;
 }
 
@@ -110,10 +170,13 @@ FileCode IndexedFile::Implementation::settleClashes(std::span<uint8_t> images, c
 
   const auto count = static_cast<uint32_t>(images.size() / length);
   std::vector<std::string> moved(keys.size());  // the values of a moved image
+  std::vector<uint32_t> movedGroup(keys.size());  // ... their groups
+  std::vector<size_t> near(keys.size());          // ... where they were looked for
   for (uint32_t i = 0; i < count; ++i) {
     const std::span<uint8_t> image = images.subspan(size_t{i} * length, length);
     bool wasMoved = false;
     bool givenUp = false;
+    for (size_t k = 0; k < keys.size(); ++k) near[k] = keys[k].groupOf[i] == kLeftOut ? 0 : keys[k].groupOf[i];
     while (true) {
       bool clashes = false;
       for (size_t k = 0; k < keys.size() && !clashes; ++k) {
@@ -124,12 +187,14 @@ FileCode IndexedFile::Implementation::settleClashes(std::span<uint8_t> images, c
         }
         const KeyEncoder& encoder = keys_[batch.keyIndex].encoder();
         if (encoder.leavesOut(image)) continue;
-        moved[k] = encoder.valueOf(image);
-        if (const uint32_t group = batch.groupOfValue(moved[k]); group != kLeftOut) {
-          clashes = batch.held[group];
+        moved[k].clear();
+        encoder.appendValueOf(image, moved[k]);
+        movedGroup[k] = batch.groupOfValue(moved[k], near[k]);
+        if (movedGroup[k] != kLeftOut) {
+          clashes = batch.held[movedGroup[k]];
           continue;
         }
-        clashes = batch.movedHeld.count(moved[k]) != 0;
+        clashes = batch.moved->holds(moved[k]);
         if (!clashes && open) {
           if (FileCode code = keyHolds(batch.keyIndex, moved[k], hands[k], clashes); code != FileCode::None) {
             return code;
@@ -151,10 +216,10 @@ FileCode IndexedFile::Implementation::settleClashes(std::span<uint8_t> images, c
         continue;
       }
       if (keys_[batch.keyIndex].encoder().leavesOut(image)) continue;
-      if (const uint32_t group = batch.groupOfValue(moved[k]); group != kLeftOut) {
-        batch.held[group] = 1;
+      if (movedGroup[k] != kLeftOut) {
+        batch.held[movedGroup[k]] = 1;
       } else {
-        batch.movedHeld.insert(moved[k]);
+        batch.moved->add(moved[k]);
       }
     }
   }

@@ -334,12 +334,14 @@ TEST_F(IndexedFileTest, SettlingABatchJudgesItsImagesAsAddingThemWould) {
   batch.erase(batch.begin() + 3 * 55, batch.begin() + 4 * 55);
   EXPECT_EQ(file_.addRecords(batch), FileCode::None);
 
-  // A closed file holds no records: only the batch's own images clash.
+  // A closed file holds no records: only the batch's own images clash,
+  // here also at the value the second moved to.
   file_.close();
-  Image again = joined({ledgerImage(1, 10, "A", "One", 3), ledgerImage(1, 10, "a", "one", 3)});
+  Image again =
+      joined({ledgerImage(1, 10, "A", "One", 3), ledgerImage(1, 10, "a", "one", 3), ledgerImage(1, 10, "A", "ONE", 3)});
   handed.clear();
   ASSERT_EQ(file_.settleClashes(again, moveOn), FileCode::None);
-  EXPECT_EQ(handed, (std::vector<size_t>{1}));
+  EXPECT_EQ(handed, (std::vector<size_t>{1, 2, 2}));
   Image shortImage(54, ' ');
   EXPECT_EQ(file_.settleClashes(shortImage, moveOn), FileCode::InvalidRecordDeclaration);
 }
