@@ -96,7 +96,6 @@ void appendIsoDate(std::string& out, int32_t day) {
 Shape appendFigure(const ReportValue& value, std::string& out) {
   switch (value.kind()) {
     case ReportValue::Kind::Cents:
-    case ReportValue::Kind::Amount:
       appendCents(out, value.cents());
       return Shape::Text;
     case ReportValue::Kind::Count:

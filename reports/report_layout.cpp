@@ -10,14 +10,12 @@
 namespace tk {
 
 ReportValue ReportValue::cents(const int64_t& variable) { return ReportValue(Kind::Cents, &variable); }
-ReportValue ReportValue::amount(const PackedAmount& variable) { return ReportValue(Kind::Amount, &variable); }
 ReportValue ReportValue::count(const int64_t& variable) { return ReportValue(Kind::Count, &variable); }
 ReportValue ReportValue::number(const double& variable) { return ReportValue(Kind::Number, &variable); }
 ReportValue ReportValue::day(const int32_t& variable) { return ReportValue(Kind::Day, &variable); }
 ReportValue ReportValue::bar(const int64_t& eighths) { return ReportValue(Kind::Bar, &eighths); }
 
 int64_t ReportValue::cents() const {
-  if (kind_ == Kind::Amount) return static_cast<const PackedAmount*>(variable_)->cents();
   return kind_ == Kind::Cents ? *static_cast<const int64_t*>(variable_) : 0;
 }
 int64_t ReportValue::count() const {
@@ -65,8 +63,6 @@ std::string ReportValue::written(const Picture* picture, int width) const {
     case Kind::Cents:
       // Whole cents are exact in a double far beyond any picture's width.
       return picture->format(static_cast<double>(*static_cast<const int64_t*>(variable_)) / 100.0);
-    case Kind::Amount:
-      return picture->format(static_cast<const PackedAmount*>(variable_)->toDouble());
     case Kind::Count:
       return picture->format(static_cast<double>(*static_cast<const int64_t*>(variable_)));
     case Kind::Number:
@@ -96,9 +92,6 @@ void ReportValue::writeInto(const Picture* picture, int width, char* out) const 
   switch (kind_) {
     case Kind::Cents:
       picture->formatScaledInto(*static_cast<const int64_t*>(variable_), 2, out);
-      return;
-    case Kind::Amount:
-      picture->formatScaledInto(static_cast<const PackedAmount*>(variable_)->cents(), 2, out);
       return;
     case Kind::Count:
       picture->formatScaledInto(*static_cast<const int64_t*>(variable_), 0, out);

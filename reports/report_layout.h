@@ -30,7 +30,6 @@
 #include <vector>
 
 #include "platform/values/fixed_text.h"
-#include "platform/values/packed_amount.h"
 #include "platform/values/picture.h"
 
 namespace tk {
@@ -46,7 +45,6 @@ inline constexpr int kMostReportColumns = 250;
 class ReportValue {
  public:
   static ReportValue cents(const int64_t& variable);  // an amount in cents
-  static ReportValue amount(const PackedAmount& variable);
   static ReportValue count(const int64_t& variable);   // a count, a page number
   static ReportValue number(const double& variable);   // a percentage, an average
   static ReportValue day(const int32_t& variable);     // a day number
@@ -60,9 +58,9 @@ class ReportValue {
   // writeRow).
   static ReportValue bar(const int64_t& eighths);
 
-  enum class Kind { Cents, Amount, Count, Number, Day, Text, Bar };
+  enum class Kind { Cents, Count, Number, Day, Text, Bar };
   Kind kind() const { return kind_; }
-  // The variable's value now, by kind: cents (Cents, Amount), a count
+  // The variable's value now, by kind: cents, a count
   // (Count, Bar), a number, a day number, the text with its padding.
   int64_t cents() const;
   int64_t count() const;
