@@ -82,7 +82,8 @@ WindowLayout mainFormLayout(Session& session, MainWindowState& state) {
 // for the record reaches the amount check instead of being dropped.
 WindowLayout entryFormLayout(Session& session, MainWindowState& state) {
   WindowLayout layout = mainFormLayout(session, state);
-  layout.fields[mainform::kAmount - 1].entry.binding = bindEnteredAmount(session.expenses.record.Amount, state);
+  auto* amount = std::get_if<EntryFieldDeclaration>(&layout.fields[mainform::kAmount - 1].declaration);
+  if (amount != nullptr) amount->binding = bindEnteredAmount(session.expenses.record.Amount, state);
   return layout;
 }
 
