@@ -3,14 +3,14 @@
 #include "app/browse_records.h"
 
 #include "app/open_data_file.h"
+#include "app/pointer_rest.h"
+#include "platform/display/palette.h"
 
 namespace tk {
 namespace {
 
 constexpr Attr kWindowColour = colour(PcColour::White, PcColour::Magenta);
 constexpr Attr kHeadColour = colour(PcColour::LightCyan, PcColour::Magenta);
-constexpr Attr kListColour = colour(PcColour::Black, PcColour::LightGrey);
-constexpr Attr kHighlight = colour(PcColour::LightGrey, PcColour::Black);
 constexpr Attr kShadowColour = colour(PcColour::Black, PcColour::Magenta);
 constexpr TallysKey kByDate = TallysKey::TKK1;
 
@@ -74,11 +74,11 @@ void BrowseRecords(Session& session) {
       {4, 7, "Date     Time    Catagory           Description              Amount", kHeadColour},
   };
   layout.shadows = {ShadowItem{5, 4, 24, 77, kShadowColour}};  // the list's shadow
-  layout.fields = {FieldDeclaration::makeList({5, 4, 20, 74, &source, kListColour, kHighlight})};
+  layout.fields = {FieldDeclaration::makeList({5, 4, 20, 74, &source, palette::kList, palette::kListHighlight})};
 
   auto window = session.windows.open(layout);
   OpenDataFile(session);
-  session.windows.placePointer(13, 40);
+  restPointer(session.windows);
   window->reloadList(1);
   while (true) {
     window->accept();

@@ -1,17 +1,19 @@
 // The entry modes: set-up, field checks, final check and writes.
 #include "app/entry_modes.h"
 
+#include <algorithm>
 #include <string>
 
 #include "app/browse_records.h"
 #include "app/message_window.h"
 #include "app/open_data_file.h"
+#include "app/pointer_rest.h"
 
 namespace tk {
 namespace {
-constexpr int kAdd = 1;
-constexpr int kChange = 2;
-constexpr int kDelete = 3;
+// How long an add may take: the time filled in may lie this far behind the
+// clock (hundredths of a second: 60 seconds).
+constexpr int32_t kAddTimeSlack = 6000;
 }  // namespace
 
 Binding bindEnteredAmount(PackedAmount& amount, MainWindowState& state) {
@@ -43,7 +45,7 @@ void EntryModes::setUp(FollowUpStep step) {
       record.Datefld = clock.today();
       record.Timefld = clock.now();
       state_.FormFilledOn = record.Datefld;
-      state_.EntryMode = kAdd;
+      state_.Mode = EntryMode::Adding;
       focus(mainform::kCategory);
       break;
     case FollowUpStep::SetUpAddExisting:
@@ -52,14 +54,14 @@ void EntryModes::setUp(FollowUpStep step) {
       record.Timefld = clock.now();
       record.Amount = PackedAmount();
       state_.FormFilledOn = record.Datefld;
-      state_.EntryMode = kAdd;
-      session_.windows.placePointer(13, 40);
+      state_.Mode = EntryMode::Adding;
+      restPointer(session_.windows);
       focus(mainform::kAmount);
       break;
     case FollowUpStep::SetUpChange:
       BrowseRecords(session_);
-      state_.EntryMode = kChange;
-      session_.windows.placePointer(13, 40);
+      state_.Mode = EntryMode::Changing;
+      restPointer(session_.windows);
       focus(mainform::kDate);
       break;
     case FollowUpStep::SetUpDelete:
@@ -69,8 +71,8 @@ void EntryModes::setUp(FollowUpStep step) {
       state_.SavedCategory = record.Catagory.view();
       state_.SavedDescription = record.Description.view();
       state_.SavedAmount = Picture::of("n8.2").format(record.Amount.toDouble());
-      state_.EntryMode = kDelete;
-      session_.windows.placePointer(13, 40);
+      state_.Mode = EntryMode::Deleting;
+      restPointer(session_.windows);
       focus(mainform::kAmount);
       break;
     default:
@@ -80,7 +82,7 @@ void EntryModes::setUp(FollowUpStep step) {
 }
 
 bool EntryModes::fieldCompleted(int field, int key) {
-  if (state_.EntryMode == 0) return false;
+  if (state_.Mode == EntryMode::Idle) return false;
   for (int before = mainform::kDate; before < field; ++before) check(before);
   const bool checksOwnField =
       field == mainform::kAmount ? key == key::kEnter : (key == key::kEnter || key == key::kUp || key == key::kDown);
@@ -105,6 +107,11 @@ void EntryModes::keepFocusInForm() {
 }
 
 void EntryModes::check(int field) {
+  if (state_.Mode == EntryMode::Deleting) {
+    keepSaved(field);
+    form_.redisplay(field);
+    return;
+  }
   switch (field) {
     case mainform::kDate:
       checkDate();
@@ -138,8 +145,8 @@ void EntryModes::focus(int field) { form_.select(field); }
 void EntryModes::checkDate() {
   ExpenseRecord& record = session_.expenses.record;
   Clock& clock = session_.clock();
-  switch (state_.EntryMode) {
-    case kAdd: {
+  switch (state_.Mode) {
+    case EntryMode::Adding: {
       const int32_t today = clock.today();
       if (record.Datefld != today) {
         refuse("Please do not alter date field in add mode!", 0);
@@ -154,115 +161,118 @@ void EntryModes::checkDate() {
       }
       break;
     }
-    case kChange:
+    case EntryMode::Changing:
       // A date the reader could not take (-1) is refused like a blank one.
       if (record.Datefld <= 0) refuse("Please enter a valid date in this field", mainform::kDate);
       break;
-    case kDelete:
-      if (record.Datefld != savedDate()) {
-        refuse(nullptr, mainform::kAmount);
-        record.Datefld = savedDate();
-      }
-      break;
-    default:
+    case EntryMode::Idle:
+    case EntryMode::Deleting:
       break;
   }
 }
 
 void EntryModes::checkTime() {
   ExpenseRecord& record = session_.expenses.record;
-  switch (state_.EntryMode) {
-    case kAdd: {
+  switch (state_.Mode) {
+    case EntryMode::Adding: {
       const int32_t now = session_.clock().now();
-      if (now > record.Timefld + 6000) {
+      if (now > record.Timefld + kAddTimeSlack) {
         refuse("Time altered or +60 seconds in add mode", 0);
         record.Timefld = now;
       }
       break;
     }
-    case kChange:
+    case EntryMode::Changing:
       if (record.Timefld <= 0) refuse("Please enter a valid time", mainform::kTime);
       break;
-    case kDelete:
-      if (record.Timefld != savedTime()) {
-        refuse(nullptr, mainform::kAmount);
-        record.Timefld = savedTime();
-      }
-      break;
-    default:
+    case EntryMode::Idle:
+    case EntryMode::Deleting:
       break;
   }
 }
 
 void EntryModes::checkCategory() {
   ExpenseRecord& record = session_.expenses.record;
-  if (state_.EntryMode == kAdd || state_.EntryMode == kChange) {
-    if (record.Catagory.blank()) refuse("Please enter a category in this field", mainform::kCategory);
-  } else if (state_.EntryMode == kDelete && !(record.Catagory == state_.SavedCategory)) {
-    refuse(nullptr, mainform::kAmount);
-    record.Catagory = state_.SavedCategory.view();
-  }
+  if (record.Catagory.blank()) refuse("Please enter a category in this field", mainform::kCategory);
 }
 
 void EntryModes::checkDescription() {
   ExpenseRecord& record = session_.expenses.record;
-  if (state_.EntryMode == kAdd || state_.EntryMode == kChange) {
-    if (record.Description.blank()) refuse("Please enter a description in this field", mainform::kDescription);
-  } else if (state_.EntryMode == kDelete && !(record.Description == state_.SavedDescription)) {
-    refuse(nullptr, mainform::kAmount);
-    record.Description = state_.SavedDescription.view();
-  }
+  if (record.Description.blank()) refuse("Please enter a description in this field", mainform::kDescription);
 }
 
 void EntryModes::checkAmount() {
   ExpenseRecord& record = session_.expenses.record;
-  const bool tooLarge = !state_.AmountTooLarge.empty();
-  if (state_.EntryMode == kAdd || state_.EntryMode == kChange) {
-    if (tooLarge) {
-      refuse("The amount is too large", mainform::kAmount);
-    } else if (record.Amount.cents() == 0) {
-      refuse("The amount field cannot be zero", mainform::kAmount);
-    } else if (record.Amount.cents() < 0) {
-      refuse("The amount field cannot be negative", mainform::kAmount);
-    }
-  } else if (state_.EntryMode == kDelete && (tooLarge || record.Amount.cents() != savedAmountCents())) {
+  if (!state_.AmountTooLarge.empty()) {
+    refuse("The amount is too large", mainform::kAmount);
+  } else if (record.Amount.cents() == 0) {
+    refuse("The amount field cannot be zero", mainform::kAmount);
+  } else if (record.Amount.cents() < 0) {
+    refuse("The amount field cannot be negative", mainform::kAmount);
+  }
+}
+
+std::vector<EntryModes::SavedField> EntryModes::savedFields() {
+  ExpenseRecord& record = session_.expenses.record;
+  return {
+      {mainform::kDate, [this, &record] { return record.Datefld == savedDate(); },
+       [this, &record] { record.Datefld = savedDate(); }},
+      {mainform::kTime, [this, &record] { return record.Timefld == savedTime(); },
+       [this, &record] { record.Timefld = savedTime(); }},
+      {mainform::kCategory, [this, &record] { return record.Catagory == state_.SavedCategory; },
+       [this, &record] { record.Catagory = state_.SavedCategory.view(); }},
+      {mainform::kDescription, [this, &record] { return record.Description == state_.SavedDescription; },
+       [this, &record] { record.Description = state_.SavedDescription.view(); }},
+      {mainform::kAmount,
+       [this, &record] { return state_.AmountTooLarge.empty() && record.Amount.cents() == savedAmountCents(); },
+       [this, &record] {
+         state_.AmountTooLarge.clear();
+         record.Amount = PackedAmount::fromCents(savedAmountCents()).value();
+       }},
+  };
+}
+
+void EntryModes::keepSaved(int field) {
+  for (const SavedField& saved : savedFields()) {
+    if (saved.field != field || saved.unchanged()) continue;
     refuse(nullptr, mainform::kAmount);
-    state_.AmountTooLarge.clear();
-    record.Amount = PackedAmount::fromCents(savedAmountCents()).value();
+    saved.putBack();
   }
 }
 
 bool EntryModes::finalCheck() {
   ExpenseRecord& record = session_.expenses.record;
   Clock& clock = session_.clock();
-  switch (state_.EntryMode) {
-    case kAdd:
-      return record.Datefld == clock.today() && record.Timefld + 6000 > clock.now() && !record.Catagory.blank() &&
-             !record.Description.blank() && record.Amount.cents() > 0 && state_.AmountTooLarge.empty();
-    case kChange:
+  switch (state_.Mode) {
+    case EntryMode::Adding:
+      return record.Datefld == clock.today() && record.Timefld + kAddTimeSlack > clock.now() &&
+             !record.Catagory.blank() && !record.Description.blank() && record.Amount.cents() > 0 &&
+             state_.AmountTooLarge.empty();
+    case EntryMode::Changing:
       return record.Datefld > 0 && record.Timefld > 0 && !record.Catagory.blank() && !record.Description.blank() &&
              record.Amount.cents() > 0 && state_.AmountTooLarge.empty();
-    case kDelete:
-      return record.Datefld == savedDate() && record.Timefld == savedTime() &&
-             record.Catagory == state_.SavedCategory && record.Description == state_.SavedDescription &&
-             record.Amount.cents() == savedAmountCents();
-    default:
+    case EntryMode::Deleting: {
+      const std::vector<SavedField> saved = savedFields();
+      return std::all_of(saved.begin(), saved.end(), [](const SavedField& field) { return field.unchanged(); });
+    }
+    case EntryMode::Idle:
       return false;
   }
+  return false;
 }
 
 bool EntryModes::write() {
   ExpenseFile& file = session_.expenses;
-  switch (state_.EntryMode) {
-    case kAdd:
+  switch (state_.Mode) {
+    case EntryMode::Adding:
       if (file.add() != FileCode::None) return reportFailure("The record could not be added.");
       state_.NextStep = FollowUpStep::RecordAdded;
       return true;
-    case kChange:
+    case EntryMode::Changing:
       if (file.put() != FileCode::None) return reportFailure("The record could not be changed.");
       state_.NextStep = FollowUpStep::RecordChanged;
       return true;
-    case kDelete: {
+    case EntryMode::Deleting: {
       if (file.deleteRecord() != FileCode::None) return reportFailure("The record could not be deleted.");
       file.close();
       FileCode packed = file.open(kAccessExclusive);
@@ -270,24 +280,22 @@ bool EntryModes::write() {
       file.close();
       OpenDataFile(session_);  // shared again, in any case
       if (packed != FileCode::None) {
-        session_.messageText.set("The record was deleted, but the data file", "could not be packed.",
-                                 quoteAsCode(packed));
-        ShowMessage(session_.windows, session_.messageText);
+        ShowMessage(session_, "The record was deleted, but the data file", "could not be packed.", quoteAsCode(packed));
         state_.NextStep = FollowUpStep::Cancelled;
         return true;
       }
       state_.NextStep = FollowUpStep::RecordDeleted;
       return true;
     }
-    default:
+    case EntryMode::Idle:
       return false;
   }
+  return false;
 }
 
 bool EntryModes::reportFailure(const char* what) {
   ExpenseFile& file = session_.expenses;
-  session_.messageText.set(what, quoteAsCode(file.errorCode()), "Nothing was written; the form is kept.");
-  ShowMessage(session_.windows, session_.messageText);
+  ShowMessage(session_, what, quoteAsCode(file.errorCode()), "Nothing was written; the form is kept.");
   state_.ReadyFlag = ' ';
   return false;
 }

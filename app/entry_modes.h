@@ -4,6 +4,9 @@
 // through the form, the final check, and the writes.
 #pragma once
 
+#include <functional>
+#include <vector>
+
 #include "app/main_window_state.h"
 #include "app/session.h"
 
@@ -29,6 +32,17 @@ class EntryModes {
   bool fieldCompleted(int field, int key);
 
  private:
+  // In delete mode the form shows the record to delete, and none of its
+  // fields may change: one that differs from what was saved at set-up is
+  // put back, with a beep and the focus on the amount.
+  struct SavedField {
+    int field;
+    std::function<bool()> unchanged;
+    std::function<void()> putBack;
+  };
+  std::vector<SavedField> savedFields();
+  void keepSaved(int field);
+
   void check(int field);
   void checkDate();
   void checkTime();

@@ -10,6 +10,9 @@
 #include "app/main_window_state.h"
 #include "app/message_window.h"
 #include "app/open_data_file.h"
+#include "app/pointer_rest.h"
+#include "platform/display/palette.h"
+#include "platform/window/acting_menu.h"
 
 namespace tk {
 namespace {
@@ -21,16 +24,55 @@ constexpr Attr kBoxColour = colour(PcColour::Black, PcColour::LightGrey);
 constexpr Attr kShadowColour = colour(PcColour::Black, PcColour::Cyan);
 constexpr Attr kDateTimeColour = colour(PcColour::LightCyan, PcColour::Magenta);
 constexpr Attr kTextFieldColour = colour(PcColour::White, PcColour::Magenta);
-constexpr Attr kSelectedColour = colour(PcColour::Yellow, PcColour::Red);
 constexpr Attr kMessageColour = colour(PcColour::Yellow, PcColour::Brown);
-constexpr Attr kCancelColour = colour(PcColour::White, PcColour::Green);
 constexpr Attr kStatusColour = colour(PcColour::DarkGrey, PcColour::LightGrey);
 constexpr Attr kBlankBandColour = colour(PcColour::White, PcColour::Blue);
 
 // The title line, 46 characters, beginning with "TALLYKEEPER".
 constexpr const char* kTitle = "TALLYKEEPER - Expense Ledger Entry and Reports";
 
-WindowLayout mainFormLayout(Session& session, MainWindowState& state) {
+// What choosing an entry of the menu does. An entry that needs records
+// passes the record-count guard first; the procedure (if any) runs; then the
+// form is cleared and the loop carries out the follow-up step. Exit ends
+// the loop instead.
+struct MenuAction {
+  bool needsRecords = false;
+  std::function<void(Session&)> procedure;
+  FollowUpStep next = FollowUpStep::Cancelled;
+  bool exits = false;
+};
+using MainMenu = ActingMenu<MenuAction>;
+
+MainMenu mainMenu(const MenuProcedures& procedures) {
+  using Step = FollowUpStep;
+  auto act = [](bool needsRecords, std::function<void(Session&)> procedure, Step next) {
+    return MenuAction{needsRecords, std::move(procedure), next, false};
+  };
+  const MenuAction exit{false, nullptr, Step::Cancelled, true};
+  return MainMenu({
+      MainMenu::sub("File", {MainMenu::item("Add New Record", act(false, OpenDataFile, Step::SetUpAddNew)),
+                             MainMenu::item("Add Existing Items", act(true, nullptr, Step::SetUpAddExisting)),
+                             MainMenu::item("Change Record", act(true, nullptr, Step::SetUpChange)),
+                             MainMenu::item("Delete Record", act(true, nullptr, Step::SetUpDelete)),
+                             MainMenu::item("Browse Record", act(true, BrowseRecords, Step::BrowseReturned)),
+                             MainMenu::line(),
+                             MainMenu::item("Exit", exit)}),
+      MainMenu::sub("Reports",
+                    {MainMenu::item("Date Range Option Screen",
+                                    act(true, procedures.reportOptions, Step::ReportOptionsReturned)),
+                     MainMenu::item("Summary By Description - File",
+                                    act(true, procedures.summaryByDescription, Step::SummaryByDescriptionReturned)),
+                     MainMenu::item("Summary By Catagory - File",
+                                    act(true, procedures.summaryByCategory, Step::SummaryByCategoryReturned))}),
+      MainMenu::item("Viewer", act(false, procedures.chooseFile, Step::ChooseFileReturned)),
+      MainMenu::sub("Help", {MainMenu::item("Tallykeeper Help", act(false, procedures.helpTopics, Step::HelpReturned)),
+                             MainMenu::item("About", act(false, procedures.aboutWindow, Step::AboutReturned))}),
+  });
+}
+
+// The form with its menu bar. The amount field is bound so that an amount
+// too large for the record reaches the amount check instead of being dropped.
+WindowLayout mainFormLayout(Session& session, MainWindowState& state, const MainMenu& menu) {
   ExpenseRecord& record = session.expenses.record;
   WindowLayout layout;
   layout.baseColour = kFormColour;
@@ -52,74 +94,26 @@ WindowLayout mainFormLayout(Session& session, MainWindowState& state) {
       {10, 14, "Category              Description               Amount", kBoxColour},
   };
   layout.fields = {
-      FieldDeclaration::makeButton({16, 35, "  Cancel  ", kCancelColour, kSelectedColour, key::kNone}),
-      FieldDeclaration::makeEntry({9, 13, "d1B", bindInteger(record.Datefld), kDateTimeColour, kSelectedColour}),
-      FieldDeclaration::makeEntry({9, 24, "t4B", bindInteger(record.Timefld), kDateTimeColour, kSelectedColour}),
-      FieldDeclaration::makeEntry({11, 13, "s10", bindText(record.Catagory), kTextFieldColour, kSelectedColour}),
-      FieldDeclaration::makeEntry({11, 26, "s32", bindText(record.Description), kTextFieldColour, kSelectedColour}),
-      FieldDeclaration::makeEntry({11, 61, "n_8.2B", bindAmount(record.Amount), kTextFieldColour, kSelectedColour}),
+      FieldDeclaration::makeButton({16, 35, "  Cancel  ", palette::kButton, palette::kSelected, key::kNone}),
+      FieldDeclaration::makeEntry({9, 13, "d1B", bindInteger(record.Datefld), kDateTimeColour, palette::kSelected}),
+      FieldDeclaration::makeEntry({9, 24, "t4B", bindInteger(record.Timefld), kDateTimeColour, palette::kSelected}),
+      FieldDeclaration::makeEntry({11, 13, "s10", bindText(record.Catagory), kTextFieldColour, palette::kSelected}),
+      FieldDeclaration::makeEntry({11, 26, "s32", bindText(record.Description), kTextFieldColour, palette::kSelected}),
+      FieldDeclaration::makeEntry(
+          {11, 61, "n_8.2B", bindEnteredAmount(record.Amount, state), kTextFieldColour, palette::kSelected}),
       FieldDeclaration::makeDisplay({13, 18, "s45", bindText(state.MessageLine), kMessageColour, kMessageColour}),
       FieldDeclaration::makeDisplay({24, 32, "s8", bindText(state.StatusDate), kStatusColour, kStatusColour}),
       FieldDeclaration::makeDisplay({24, 42, "s7", bindText(state.StatusTime), kStatusColour, kStatusColour}),
   };
-  MenuBarLayout menu;
-  menu.row = 2;
-  menu.menus = {
-      MenuEntry::sub("File", {MenuEntry::item("Add New Record"), MenuEntry::item("Add Existing Items"),
-                              MenuEntry::item("Change Record"), MenuEntry::item("Delete Record"),
-                              MenuEntry::item("Browse Record"), MenuEntry::line(), MenuEntry::item("Exit")}),
-      MenuEntry::sub("Reports", {MenuEntry::item("Date Range Option Screen"),
-                                 MenuEntry::item("Summary By Description - File"),
-                                 MenuEntry::item("Summary By Catagory - File")}),
-      MenuEntry::item("Viewer"),
-      MenuEntry::sub("Help", {MenuEntry::item("Tallykeeper Help"), MenuEntry::item("About")}),
-  };
-  layout.menuBar = menu;
+  layout.menuBar = MenuBarLayout{2, menu.entries()};
   return layout;
-}
-
-// The form as declared, its amount field bound so that an amount too large
-// for the record reaches the amount check instead of being dropped.
-WindowLayout entryFormLayout(Session& session, MainWindowState& state) {
-  WindowLayout layout = mainFormLayout(session, state);
-  auto* amount = std::get_if<EntryFieldDeclaration>(&layout.fields[mainform::kAmount - 1].declaration);
-  if (amount != nullptr) amount->binding = bindEnteredAmount(session.expenses.record.Amount, state);
-  return layout;
-}
-
-// One entry of the menu: what choosing it does. An entry that needs records
-// passes the record-count guard first; the procedure (if any) runs; then the
-// form is cleared and the loop carries out the follow-up step.
-struct MenuAction {
-  int item;  // the menu item's number (mainmenu)
-  bool needsRecords;
-  std::function<void(Session&)> procedure;
-  FollowUpStep next;
-};
-
-std::vector<MenuAction> menuActions(const MenuProcedures& procedures) {
-  using namespace mainmenu;
-  using Step = FollowUpStep;
-  return {
-      {kAddNewRecord, false, OpenDataFile, Step::SetUpAddNew},
-      {kAddExistingItems, true, nullptr, Step::SetUpAddExisting},
-      {kChangeRecord, true, nullptr, Step::SetUpChange},
-      {kDeleteRecord, true, nullptr, Step::SetUpDelete},
-      {kBrowseRecord, true, BrowseRecords, Step::BrowseReturned},
-      {kDateRangeOptionScreen, true, procedures.reportOptions, Step::ReportOptionsReturned},
-      {kSummaryByDescription, true, procedures.summaryByDescription, Step::SummaryByDescriptionReturned},
-      {kSummaryByCategory, true, procedures.summaryByCategory, Step::SummaryByCategoryReturned},
-      {kViewer, false, procedures.chooseFile, Step::ChooseFileReturned},
-      {kTallykeeperHelp, false, procedures.helpTopics, Step::HelpReturned},
-      {kAbout, false, procedures.aboutWindow, Step::AboutReturned},
-  };
 }
 
 class MainLoop {
  public:
   MainLoop(Session& session, const MenuProcedures& procedures)
-      : session_(session), actions_(menuActions(procedures)),
-        window_(session.windows.open(entryFormLayout(session, state_))), entry_(session, state_, *window_) {}
+      : session_(session), menu_(mainMenu(procedures)),
+        window_(session.windows.open(mainFormLayout(session, state_, menu_))), entry_(session, state_, *window_) {}
 
   void runUntilExit() {
     state_.NextStep = FollowUpStep::Welcome;
@@ -145,7 +139,7 @@ class MainLoop {
     state_.StatusDate.clear();
     state_.StatusTime.clear();
     state_.MessageLine.clear();
-    state_.EntryMode = 0;
+    state_.Mode = EntryMode::Idle;
     state_.ReadyFlag = ' ';
     state_.SavedDate.clear();
     state_.SavedTime.clear();
@@ -153,7 +147,7 @@ class MainLoop {
     state_.SavedDescription.clear();
     state_.SavedAmount = Picture::of("n8.2").format(0.0);
     window_->redisplayAll();
-    session_.windows.placePointer(13, 40);
+    restPointer(session_.windows);
     carryOutNextStep();
   }
 
@@ -177,7 +171,7 @@ class MainLoop {
         backFromReport();
         break;
       case Step::HelpReturned:
-        session_.windows.placePointer(13, 40);
+        restPointer(session_.windows);
         window_->redisplayAll();  // the menu bar again
         break;
       case Step::RecordAdded:
@@ -201,7 +195,7 @@ class MainLoop {
   // A report may have shown its output in 50 lines.
   void backFromReport() {
     session_.windows.setRows(25);
-    session_.windows.placePointer(13, 40);
+    restPointer(session_.windows);
     if (state_.NextStep == FollowUpStep::ReportOptionsReturned) window_->redisplayAll();  // the menu bar again
   }
 
@@ -226,9 +220,8 @@ class MainLoop {
   bool fileHoldsRecords() {
     OpenDataFile(session_);
     if (session_.expenses.records() >= 1) return true;
-    session_.messageText.set("THERE ARE NO RECORDS IN THE DATA FILE ", "Add at least one record before using",
-                             "this option.  Thank you.");
-    ShowMessage(session_.windows, session_.messageText);
+    ShowMessage(session_, "THERE ARE NO RECORDS IN THE DATA FILE ", "Add at least one record before using",
+                "this option.  Thank you.");
     return false;
   }
 
@@ -242,23 +235,21 @@ class MainLoop {
       if (entry_.fieldCompleted(completed, key)) clearForm();
       return;
     }
-    if (completed == mainmenu::kExit) {
+    const MenuAction* action = menu_.actionOf(completed);
+    if (action == nullptr) return;
+    if (action->exits) {
       exitChosen_ = true;
       return;
     }
-    for (const MenuAction& action : actions_) {
-      if (action.item != completed) continue;
-      if (action.needsRecords && !fileHoldsRecords()) return;
-      if (action.procedure) action.procedure(session_);
-      state_.NextStep = action.next;
-      clearForm();
-      return;
-    }
+    if (action->needsRecords && !fileHoldsRecords()) return;
+    if (action->procedure) action->procedure(session_);
+    state_.NextStep = action->next;
+    clearForm();
   }
 
   Session& session_;
-  const std::vector<MenuAction> actions_;
   MainWindowState state_;
+  const MainMenu menu_;
   std::unique_ptr<Window> window_;
   EntryModes entry_;
   bool exitChosen_ = false;

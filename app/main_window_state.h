@@ -1,5 +1,5 @@
 // The state of the main window that the entry modes share with its loop,
-// and the numbers of its fields and menu entries.
+// and the numbers of its fields.
 #pragma once
 
 #include <cstdint>
@@ -30,8 +30,17 @@ enum class FollowUpStep {
   Cancelled,               // the Cancel button, or a write that left nothing to show
 };
 
+// What the form is doing; the numbers are the ones the form has always
+// kept for its modes.
+enum class EntryMode : int {
+  Idle = 0,
+  Adding = 1,
+  Changing = 2,
+  Deleting = 3,
+};
+
 struct MainWindowState {
-  int EntryMode = 0;  // 0 idle, 1 adding, 2 changing, 3 deleting
+  EntryMode Mode = EntryMode::Idle;
   FollowUpStep NextStep = FollowUpStep::Welcome;
   char ReadyFlag = ' ';
   FixedText<8> SavedDate;
@@ -59,23 +68,5 @@ inline constexpr int kMessage = 7;
 inline constexpr int kStatusDate = 8;
 inline constexpr int kStatusTime = 9;
 }  // namespace mainform
-
-namespace mainmenu {
-inline constexpr int kFile = -1;
-inline constexpr int kAddNewRecord = -2;
-inline constexpr int kAddExistingItems = -3;
-inline constexpr int kChangeRecord = -4;
-inline constexpr int kDeleteRecord = -5;
-inline constexpr int kBrowseRecord = -6;
-inline constexpr int kExit = -8;
-inline constexpr int kReports = -9;
-inline constexpr int kDateRangeOptionScreen = -10;
-inline constexpr int kSummaryByDescription = -11;
-inline constexpr int kSummaryByCategory = -12;
-inline constexpr int kViewer = -13;
-inline constexpr int kHelp = -14;
-inline constexpr int kTallykeeperHelp = -15;
-inline constexpr int kAbout = -16;
-}  // namespace mainmenu
 
 }  // namespace tk

@@ -1,5 +1,6 @@
-// MessageText: the three 45-character lines that a procedure fills before it
-// calls ShowMessage, which shows them centred and blanks them again.
+// MessageText: the three 45-character lines of the message window, filled
+// by ShowMessage(session, ...) (message_window.h), which shows them centred
+// and blanks them again.
 #pragma once
 
 #include <string_view>

@@ -3,13 +3,15 @@
 
 #include <string>
 
+#include "app/session.h"
+#include "platform/display/palette.h"
+
 namespace tk {
 namespace {
 
 constexpr Attr kWindowColour = colour(PcColour::Black, PcColour::LightGrey);
 constexpr Attr kBorderColour = colour(PcColour::Red, PcColour::LightGrey);
 constexpr Attr kTitleColour = colour(PcColour::Yellow, PcColour::LightGrey);
-constexpr Attr kButtonColour = colour(PcColour::Yellow, PcColour::Red);
 constexpr int kOkButton = 4;
 
 EntryFieldDeclaration messageLine(int row, FixedText<MessageText::kWidth>& line) {
@@ -32,7 +34,8 @@ WindowLayout messageWindowLayout(MessageText& message) {
       FieldDeclaration::makeDisplay(messageLine(4, message.line1)),
       FieldDeclaration::makeDisplay(messageLine(5, message.line2)),
       FieldDeclaration::makeDisplay(messageLine(6, message.line3)),
-      FieldDeclaration::makeButton(ButtonDeclaration{8, 23, "   Ok   ", kButtonColour, kButtonColour, key::kEsc}),
+      FieldDeclaration::makeButton(
+          ButtonDeclaration{8, 23, "   Ok   ", palette::kSelected, palette::kSelected, key::kEsc}),
   };
   return layout;
 }
@@ -49,6 +52,11 @@ void ShowMessage(WindowService& windows, MessageText& message) {
   windows.placePointer(15, 41);
   message.clear();
   window->close();
+}
+
+void ShowMessage(Session& session, std::string_view first, std::string_view second, std::string_view third) {
+  session.messageText.set(first, second, third);
+  ShowMessage(session.windows, session.messageText);
 }
 
 }  // namespace tk

@@ -22,7 +22,6 @@ FileErrorReport lastFileError(ExpenseFile& file) {
 
 void OpenDataFile(Session& session) {
   ExpenseFile& file = session.expenses;
-  MessageText& message = session.messageText;
   // Every message names the expense file by its label, which stands for the
   // data file and its key files alike, whether the file is open or not.
   const std::string name = tallysDeclaration().label;
@@ -37,16 +36,13 @@ void OpenDataFile(Session& session) {
   }
 
   if (code == FileCode::KeyFileMustBeRebuilt) {
-    message.line1 = name + " Key file is invalid";
-    message.line3 = "Press OK to rebuild keyfile";
-    ShowMessage(session.windows, message);
+    ShowMessage(session, name + " Key file is invalid", "", "Press OK to rebuild keyfile");
     const FileCode exclusive = file.open(kAccessExclusive);
     if (exclusive == FileCode::None || exclusive == FileCode::KeyFileMustBeRebuilt) file.buildKeys();
     if (const FileCode rebuilt = file.errorCode(); rebuilt != FileCode::None) {
-      message.line1 = name + " The file cannot be repaired";
-      message.line2 = heldByOthers(rebuilt) ? "while other stations are using it" : quoteAsCode(rebuilt);
-      message.line3 = "Press OK to return to DOS";
-      ShowMessage(session.windows, message);
+      ShowMessage(session, name + " The file cannot be repaired",
+                  heldByOthers(rebuilt) ? "while other stations are using it" : quoteAsCode(rebuilt),
+                  "Press OK to return to DOS");
       EndProgram(session, kExitKeysCannotBeRebuilt);
     }
     file.close();
@@ -55,10 +51,7 @@ void OpenDataFile(Session& session) {
   }
 
   if (code == FileCode::InvalidRecordDeclaration) {
-    message.line1 = "Error accessing: " + name;
-    message.line2 = quoteAsCode(code);
-    message.line3 = "Press OK to return to DOS";
-    ShowMessage(session.windows, message);
+    ShowMessage(session, "Error accessing: " + name, quoteAsCode(code), "Press OK to return to DOS");
     EndProgram(session, kExitInvalidDeclaration);
   }
 

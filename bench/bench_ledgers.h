@@ -22,6 +22,7 @@
 
 #include "app/ledger_files.h"
 #include "platform/storage/owner_secret.h"
+#include "tests/support/scratch_folder.h"
 
 namespace tk::bench {
 
@@ -55,12 +56,6 @@ inline std::vector<uint8_t> ledgerImages(int count, unsigned seed) {
   return images;
 }
 
-inline std::string makeFolder() {
-  char pattern[] = "/tmp/tk-bench-XXXXXX";
-  const char* made = ::mkdtemp(pattern);
-  return made == nullptr ? std::string() : std::string(made);
-}
-
 // A ledger folder of `count` records, made once per size for the run.
 class BenchLedger {
  public:
@@ -68,12 +63,12 @@ class BenchLedger {
     static std::map<int, std::unique_ptr<BenchLedger>> made;
     auto& ledger = made[count];
     if (!ledger) ledger = std::make_unique<BenchLedger>(count);
-    return ledger->folder_;
+    return ledger->folder_.path();
   }
 
-  explicit BenchLedger(int count) : folder_(makeFolder()) {
+  explicit BenchLedger(int count) {
     useBenchOwner();
-    ExpenseFile tallys(folder_);
+    ExpenseFile tallys(folder_.path());
     tallys.create();
     tallys.open(kAccessShared);
     if (tallys.file().addRecords(ledgerImages(count, static_cast<unsigned>(count))) != FileCode::None) {
@@ -81,32 +76,24 @@ class BenchLedger {
     }
     tallys.close();
   }
-  ~BenchLedger() {
-    std::error_code ignored;
-    std::filesystem::remove_all(folder_, ignored);
-  }
 
  private:
-  std::string folder_;
+  test::ScratchFolder folder_;
 };
 
 // A copy of a bench ledger for benchmarks that change it.
 class LedgerCopy {
  public:
-  explicit LedgerCopy(const std::string& from) : folder_(makeFolder()) {
+  explicit LedgerCopy(const std::string& from) {
     for (const auto& entry : std::filesystem::directory_iterator(from)) {
-      std::filesystem::copy_file(entry.path(), folder_ + "/" + entry.path().filename().string());
+      std::filesystem::copy_file(entry.path(), folder_.file(entry.path().filename().string()));
     }
     ::sync();  // the copy on disk, so that no first commit waits for it
   }
-  ~LedgerCopy() {
-    std::error_code ignored;
-    std::filesystem::remove_all(folder_, ignored);
-  }
-  const std::string& folder() const { return folder_; }
+  const std::string& folder() const { return folder_.path(); }
 
  private:
-  std::string folder_;
+  test::ScratchFolder folder_;
 };
 
 // Peak resident memory: VmHWM is set back to the present size, so that the

@@ -20,6 +20,7 @@
 
 #include "app/ledger_files.h"
 #include "platform/storage/owner_secret.h"
+#include "tests/support/scratch_folder.h"
 
 namespace tk {
 namespace {
@@ -31,13 +32,11 @@ class SealedLedger {
     static std::map<int, std::unique_ptr<SealedLedger>> made;
     auto& ledger = made[count];
     if (!ledger) ledger = std::make_unique<SealedLedger>(count);
-    return ledger->folder_;
+    return ledger->folder_.path();
   }
 
   explicit SealedLedger(int count) {
     if (!hasOwnerSecret() && !installOwnerSecret("Bench02").ok()) std::fprintf(stderr, "no owner secret\n");
-    char pattern[] = "/tmp/tk-cipher-bench-XXXXXX";
-    folder_ = ::mkdtemp(pattern);
     // Made by another process, so that this one starts as a new run would.
     const pid_t maker = ::fork();
     if (maker == 0) {
@@ -48,21 +47,17 @@ class SealedLedger {
     ::waitpid(maker, &status, 0);
     // The key itself is derived once, here, as the program does at its
     // first opening; the processes of the measurements inherit it.
-    std::FILE* data = std::fopen((folder_ + "/TALLYS.DAT").c_str(), "rb");
+    std::FILE* data = std::fopen(folder_.file("TALLYS.DAT").c_str(), "rb");
     unsigned char salt[kOwnerSaltBytes] = {};
     if (data == nullptr || std::fread(salt, 1, sizeof salt, data) != sizeof salt || !ownerKeyForSalt(salt).ok()) {
       std::fprintf(stderr, "bench ledger not made\n");
     }
     if (data != nullptr) std::fclose(data);
   }
-  ~SealedLedger() {
-    std::error_code ignored;
-    std::filesystem::remove_all(folder_, ignored);
-  }
 
  private:
   void make(int count) {
-    ExpenseFile tallys(folder_);
+    ExpenseFile tallys(folder_.path());
     tallys.create();
     tallys.open(kAccessShared);
     std::mt19937 random(count);
@@ -83,7 +78,7 @@ class SealedLedger {
     tallys.close();
   }
 
-  std::string folder_;
+  test::ScratchFolder folder_;
 };
 
 // Reads the whole ledger in TKK1 order; the number of records read.

@@ -21,6 +21,7 @@
 #include "app/commands/command_line.h"
 #include "app/commands/command_options.h"
 #include "app/exchange/transfer_commands.h"
+#include "tests/support/scratch_folder.h"
 
 namespace tk {
 namespace {
@@ -38,21 +39,12 @@ class BenchFolder {
     static BenchFolder folder;
     return folder;
   }
-  const std::string& path() const { return path_; }
-
-  ~BenchFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
+  const std::string& path() const { return folder_.path(); }
 
  private:
   BenchFolder() {
-    char pattern[] = "/tmp/tk-exchange-bench-XXXXXX";
-    path_ = ::mkdtemp(pattern);
-    std::FILE* owner = std::fopen((path_ + "/owner").c_str(), "w");
-    std::fputs("Bench01\n", owner);
-    std::fclose(owner);
-    std::FILE* csv = std::fopen((path_ + "/rows.csv").c_str(), "w");
+    folder_.write("owner", "Bench01\n");
+    std::FILE* csv = std::fopen(folder_.file("rows.csv").c_str(), "w");
     std::fputs("date,time,category,description,amount\n", csv);
     std::mt19937 random(2026);
     int year = 1960, month = 1, day = 1;
@@ -73,7 +65,7 @@ class BenchFolder {
     std::fclose(csv);
   }
 
-  std::string path_;
+  test::ScratchFolder folder_;
 };
 
 // Runs a command with its words in the bench folder, as if started there.

@@ -13,7 +13,6 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <string>
@@ -24,6 +23,7 @@
 #include "platform/storage/cipher_vfs.h"
 #include "platform/storage/owner_check.h"
 #include "platform/storage/owner_secret.h"
+#include "tests/support/scratch_folder.h"
 
 namespace tk {
 namespace {
@@ -42,10 +42,7 @@ class CheckedLedger {
   }
 
   explicit CheckedLedger(int count) {
-    char pattern[] = "/tmp/tk-owner-bench-XXXXXX";
-    folder = ::mkdtemp(pattern);
-    ownerFile = folder + "/owner";
-    std::ofstream(ownerFile) << kOwner << "\n";
+    scratch.write("owner", std::string(kOwner) + "\n");
     // Made by another process, so that no key is derived in this one.
     const pid_t maker = ::fork();
     if (maker == 0) ::_exit(make(count) ? 0 : 1);
@@ -53,13 +50,9 @@ class CheckedLedger {
     ::waitpid(maker, &status, 0);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) std::fprintf(stderr, "bench ledger not made\n");
   }
-  ~CheckedLedger() {
-    std::error_code ignored;
-    std::filesystem::remove_all(folder, ignored);
-  }
-
-  std::string folder;
-  std::string ownerFile;
+  test::ScratchFolder scratch;
+  const std::string folder = scratch.path();
+  const std::string ownerFile = scratch.file("owner");
 
  private:
   bool make(int count) const {

@@ -41,6 +41,7 @@
 #include "reports/detail_reports.h"
 #include "reports/report_output.h"
 #include "reports/report_run.h"
+#include "tests/support/scratch_folder.h"
 
 extern char** environ;
 
@@ -65,25 +66,19 @@ class BenchLedger {
     static std::map<int, std::unique_ptr<BenchLedger>> made;
     auto& ledger = made[count];
     if (!ledger) ledger = std::make_unique<BenchLedger>(count);
-    return ledger->folder_;
+    return ledger->folder_.path();
   }
 
   explicit BenchLedger(int count) {
-    char pattern[] = "/tmp/tk-report-bench-XXXXXX";
-    folder_ = ::mkdtemp(pattern);
     // Made by a child process, so that this one stays small: a process
     // started from it would otherwise count its memory as its own peak.
     const pid_t child = ::fork();
     if (child == 0) {
-      make(folder_, count);
+      make(folder_.path(), count);
       ::_exit(0);
     }
     int status = 0;
     ::waitpid(child, &status, 0);
-  }
-  ~BenchLedger() {
-    std::error_code ignored;
-    std::filesystem::remove_all(folder_, ignored);
   }
 
  private:
@@ -114,7 +109,7 @@ class BenchLedger {
     tallys.close();
   }
 
-  std::string folder_;
+  test::ScratchFolder folder_;
 };
 
 std::string programPath() {

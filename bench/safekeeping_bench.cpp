@@ -27,17 +27,16 @@ int recordsOf(const benchmark::State& state) { return static_cast<int>(state.ran
 
 void BM_Backup(benchmark::State& state) {
   const std::string& folder = BenchLedger::folderFor(recordsOf(state));
-  const std::string destinations = makeFolder();
+  const test::ScratchFolder destinations;
   int serial = 0;
   for (auto _ : state) {
-    const std::string destination = destinations + "/backup" + std::to_string(serial++);
+    const std::string destination = destinations.file("backup" + std::to_string(serial++));
     const Result<BackupOutcome> made = backupLedger(tallysDeclaration(), folder, destination, {});
     if (!made.ok() || made.value().records != recordsOf(state)) state.SkipWithError("backup failed");
     state.PauseTiming();
     std::filesystem::remove_all(destination);
     state.ResumeTiming();
   }
-  std::filesystem::remove_all(destinations);
 }
 
 void BM_Check(benchmark::State& state) {

@@ -126,8 +126,8 @@ void BM_AddRecordsInOneCommit(benchmark::State& state) {
   double peak = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    const std::string folder = makeFolder();
-    ExpenseFile tallys(folder);
+    auto folder = std::make_unique<test::ScratchFolder>();
+    ExpenseFile tallys(folder->path());
     tallys.create();
     tallys.open(kAccessShared);
     const PeakMemory memory;
@@ -136,8 +136,7 @@ void BM_AddRecordsInOneCommit(benchmark::State& state) {
     state.PauseTiming();
     peak = std::max(peak, memory.growthMebibytes());
     tallys.close();
-    std::error_code ignored;
-    std::filesystem::remove_all(folder, ignored);
+    folder.reset();  // removed outside the timing
     state.ResumeTiming();
   }
   state.counters["peak_rss_growth_MiB"] = peak;

@@ -24,6 +24,7 @@
 #include "platform/system/text_files.h"
 #include "platform/values/clock.h"
 #include "platform/window/window_service.h"
+#include "tests/support/scratch_folder.h"
 #include "viewer/view_text_file.h"
 
 namespace {
@@ -49,9 +50,6 @@ double residentBytes() {
 class LargeTextFile {
  public:
   explicit LargeTextFile(int64_t bytes) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "tk-viewer-bench-XXXXXX").string();
-    folder_ = ::mkdtemp(pattern.data()) ? pattern : std::string(".");
-    path_ = folder_ + "/large.txt";
     std::ofstream out(path_, std::ios::binary | std::ios::trunc);
     std::string block;
     int64_t written = 0;
@@ -68,16 +66,13 @@ class LargeTextFile {
     }
     out.write(block.data(), static_cast<std::streamsize>(block.size()));
   }
-  ~LargeTextFile() {
-    std::error_code ignored;
-    std::filesystem::remove_all(folder_, ignored);
-  }
   const std::string& path() const { return path_; }
-  const std::string& folder() const { return folder_; }
+  const std::string& folder() const { return folder_.path(); }
   int64_t lines() const { return lines_; }
 
  private:
-  std::string folder_, path_;
+  tk::test::ScratchFolder folder_;
+  std::string path_ = folder_.file("large.txt");
   int64_t lines_ = 0;
 };
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "help/button_press.h"
+#include "platform/display/palette.h"
 
 namespace tk {
 namespace {
@@ -12,7 +13,6 @@ namespace {
 constexpr Attr kBlackOnGrey = colour(PcColour::Black, PcColour::LightGrey);
 constexpr Attr kBlueOnGrey = colour(PcColour::Blue, PcColour::LightGrey);
 constexpr Attr kRedOnGrey = colour(PcColour::Red, PcColour::LightGrey);
-constexpr Attr kWhiteOnGreen = colour(PcColour::White, PcColour::Green);
 constexpr Attr kWhiteOnCyan = colour(PcColour::White, PcColour::Cyan);
 constexpr Attr kShadow = colour(PcColour::Black, PcColour::Cyan);
 
@@ -28,7 +28,8 @@ WindowLayout aboutLayout() {
       TextItem{6, 30, "Tallykeeper", kBlueOnGrey},
       TextItem{8, 27, "Compiled 09/06/94", kBlackOnGrey},
   };
-  layout.fields.push_back(FieldDeclaration::makeButton(ButtonDeclaration{13, 30, "    Ok    ", kWhiteOnGreen, kWhiteOnGreen}));
+  layout.fields.push_back(
+      FieldDeclaration::makeButton(ButtonDeclaration{13, 30, "    Ok    ", palette::kButton, palette::kButton}));
   return layout;
 }
 

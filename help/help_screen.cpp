@@ -112,7 +112,8 @@ WindowLayout helpScreenLayout(const HelpScreen& screen) {
   return layout;
 }
 
-void runHelpScreen(WindowService& windows, const HelpScreen& screen) {
+void ShowHelpScreen(WindowService& windows, HelpScreenId id) {
+  const HelpScreen& screen = helpScreen(id);
   std::unique_ptr<Window> window = windows.open(helpScreenLayout(screen));
   windows.placePointer(screen.buttonRow, kPointerColumn);
   for (;;) {

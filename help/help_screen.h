@@ -7,20 +7,21 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/display/palette.h"
 #include "platform/window/window_service.h"
 
 namespace tk {
 
 // The colours of the help texts, as PC text attributes.
 enum class HelpStyle : Attr {
-  kPlain = 0x70,    // black on light grey, the window colour
-  kHeading = 0x71,  // blue on light grey
-  kKey = 0x75,      // magenta on light grey
-  kItem = 0x79,     // light blue on light grey
-  kField = 0x7B,    // light cyan on light grey
-  kWarning = 0x74,  // red on light grey
-  kNotice = 0x7E,   // yellow on light grey
-  kButton = 0x2F,   // white on green, the Exit button
+  kPlain = 0x70,               // black on light grey, the window colour
+  kHeading = 0x71,             // blue on light grey
+  kKey = 0x75,                 // magenta on light grey
+  kItem = 0x79,                // light blue on light grey
+  kField = 0x7B,               // light cyan on light grey
+  kWarning = 0x74,             // red on light grey
+  kNotice = 0x7E,              // yellow on light grey
+  kButton = palette::kButton,  // white on green, the Exit button
 };
 
 // A coloured piece of a help screen. The blanks between two pieces of one
@@ -36,7 +37,7 @@ struct HelpSpan {
 // ASCII, with "◊◊" for the step marker (code page 437 bytes CFh 05h) and
 // "─" for the horizontal line (C4h).
 struct HelpScreen {
-  std::string_view name;                // the operation that shows it
+  std::string_view name;                // its name, for the tests
   std::vector<std::string_view> rows;   // rows 1, 2, ... above the button row
   std::vector<HelpSpan> spans;
   int buttonRow, buttonCol;             // where the "   Exit   " button stands
@@ -68,8 +69,8 @@ std::string helpTextBytes(std::string_view text);
 // button as field 1.
 WindowLayout helpScreenLayout(const HelpScreen& screen);
 
-// Shows the screen with the mouse pointer on its Exit button and waits
-// until the button is pressed (Enter on it or a click); then closes it.
-void runHelpScreen(WindowService& windows, const HelpScreen& screen);
+// Shows the help screen `id` with the mouse pointer on its Exit button and
+// waits until the button is pressed (Enter on it or a click); then closes it.
+void ShowHelpScreen(WindowService& windows, HelpScreenId id);
 
 }  // namespace tk

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "help/help_screen.h"
+#include "platform/window/acting_menu.h"
 
 namespace tk {
 namespace {
@@ -14,58 +15,33 @@ constexpr Attr kWhiteOnBlue = 0x1F;
 constexpr Attr kBlackOnGrey = 0x70;
 constexpr int kPointerRow = 2, kPointerColumn = 10;
 
-// One line of the "Help Topics" menu: a topic, a submenu title (`opens`
-// empty, followed by its entries at depth 1), the separator or "Exit".
-struct TopicEntry {
-  std::string_view title;
-  int depth;
-  std::optional<HelpScreenId> opens;
-};
+// The "Help Topics" menu: each topic with the screen it opens; Exit opens
+// none and leaves.
+using TopicsMenu = ActingMenu<std::optional<HelpScreenId>>;
 
-constexpr TopicEntry kTopics[] = {
-    {"File Maintenance", 0, std::nullopt},
-    {"Adding Records", 1, HelpScreenId::kAddingRecords},
-    {"Changing Records", 1, HelpScreenId::kChangingRecords},
-    {"Deleting Records", 1, HelpScreenId::kDeletingRecords},
-    {"Browsing Records", 0, HelpScreenId::kBrowsingRecords},
-    {"Complete File Reports", 0, std::nullopt},
-    {"Summary By Description", 1, HelpScreenId::kSummaryByDescription},
-    {"Summary By Catagory", 1, HelpScreenId::kSummaryByCategory},
-    {"Date Range Option Screen", 0, std::nullopt},
-    {"General Information", 1, HelpScreenId::kDateRangeGeneral},
-    {"Report - One Cat./One Desc.", 1, HelpScreenId::kOneCategoryOneDescription},
-    {"Report - One Cat./All Desc.", 1, HelpScreenId::kOneCategoryAllDescriptions},
-    {"Report - All Cat./All Desc.", 1, HelpScreenId::kAllCategoriesAllDescriptions},
-    {"Report - All Cat./All Desc ST", 1, HelpScreenId::kDailySubtotals},
-    {"Report - Summary By Desc. DR", 1, HelpScreenId::kSummaryByDescriptionRange},
-    {"Report - Summary By Cat. DR", 1, HelpScreenId::kSummaryByCategoryRange},
-    {"ASCII Viewer", 0, HelpScreenId::kTextViewer},
-    {"-", 0, std::nullopt},
-    {"Exit", 0, std::nullopt},
-};
-
-// Menu items are numbered -1, -2 ... in declaration order: the menu title
-// first, then the lines of the table in order (a submenu title before its
-// entries, the separator counted too).
-constexpr int kMenuTitleItem = -1;
-constexpr int itemNumber(size_t topicIndex) { return kMenuTitleItem - 1 - static_cast<int>(topicIndex); }
-constexpr int kExitItem = itemNumber(std::size(kTopics) - 1);
-
-MenuEntry topicsMenu() {
-  std::vector<MenuEntry> entries;
-  for (const TopicEntry& topic : kTopics) {
-    if (topic.depth == 1) {
-      entries.back().entries.push_back(MenuEntry::item(std::string(topic.title)));
-    } else if (topic.title == "-") {
-      entries.push_back(MenuEntry::line());
-    } else {
-      entries.push_back(MenuEntry::item(std::string(topic.title)));
-    }
-  }
-  return MenuEntry::sub("Help Topics", std::move(entries));
+TopicsMenu topicsMenu() {
+  using Id = HelpScreenId;
+  using Menu = TopicsMenu;
+  return Menu({Menu::sub(
+      "Help Topics",
+      {Menu::sub("File Maintenance", {Menu::item("Adding Records", Id::kAddingRecords),
+                                      Menu::item("Changing Records", Id::kChangingRecords),
+                                      Menu::item("Deleting Records", Id::kDeletingRecords)}),
+       Menu::item("Browsing Records", Id::kBrowsingRecords),
+       Menu::sub("Complete File Reports", {Menu::item("Summary By Description", Id::kSummaryByDescription),
+                                           Menu::item("Summary By Catagory", Id::kSummaryByCategory)}),
+       Menu::sub("Date Range Option Screen",
+                 {Menu::item("General Information", Id::kDateRangeGeneral),
+                  Menu::item("Report - One Cat./One Desc.", Id::kOneCategoryOneDescription),
+                  Menu::item("Report - One Cat./All Desc.", Id::kOneCategoryAllDescriptions),
+                  Menu::item("Report - All Cat./All Desc.", Id::kAllCategoriesAllDescriptions),
+                  Menu::item("Report - All Cat./All Desc ST", Id::kDailySubtotals),
+                  Menu::item("Report - Summary By Desc. DR", Id::kSummaryByDescriptionRange),
+                  Menu::item("Report - Summary By Cat. DR", Id::kSummaryByCategoryRange)}),
+       Menu::item("ASCII Viewer", Id::kTextViewer), Menu::line(), Menu::item("Exit", std::nullopt)})});
 }
 
-WindowLayout helpWindowLayout() {
+WindowLayout helpWindowLayout(const TopicsMenu& menu) {
   WindowLayout layout;
   layout.baseColour = kWhiteOnCyan;
   layout.fills = {
@@ -75,62 +51,43 @@ WindowLayout helpWindowLayout() {
       FillItem{25, 1, 1, 80, ' ', kBlackOnGrey},
   };
   layout.texts = {TextItem{1, 33, "TALLYKEEPER HELP", kWhiteOnBlue}};
-  MenuBarLayout menuBar;
-  menuBar.row = 2;
-  menuBar.menus = {topicsMenu()};
-  layout.menuBar = std::move(menuBar);
+  layout.menuBar = MenuBarLayout{2, menu.entries()};
   return layout;
-}
-
-// The help screen that menu item `item` opens, if any.
-std::optional<HelpScreenId> topicOfItem(int item) {
-  for (size_t i = 0; i < std::size(kTopics); ++i) {
-    if (itemNumber(i) == item) return kTopics[i].opens;
-  }
-  return std::nullopt;
 }
 
 }  // namespace
 
 void HelpTopics(WindowService& windows) {
-  std::unique_ptr<Window> window = windows.open(helpWindowLayout());
+  const TopicsMenu menu = topicsMenu();
+  std::unique_ptr<Window> window = windows.open(helpWindowLayout(menu));
   windows.placePointer(kPointerRow, kPointerColumn);
   for (;;) {
-    const int item = window->accept();
-    if (item == kExitItem) break;
-    if (std::optional<HelpScreenId> topic = topicOfItem(item)) {
-      runHelpScreen(windows, helpScreen(*topic));
-      windows.placePointer(kPointerRow, kPointerColumn);
-    }
+    const std::optional<HelpScreenId>* topic = menu.actionOf(window->accept());
+    if (topic == nullptr) continue;
+    if (!*topic) break;  // Exit
+    ShowHelpScreen(windows, **topic);
+    windows.placePointer(kPointerRow, kPointerColumn);
   }
   window->close();
 }
 
-void HelpAddingRecords(WindowService& windows) { runHelpScreen(windows, helpScreen(HelpScreenId::kAddingRecords)); }
-void HelpChangingRecords(WindowService& windows) { runHelpScreen(windows, helpScreen(HelpScreenId::kChangingRecords)); }
-void HelpDeletingRecords(WindowService& windows) { runHelpScreen(windows, helpScreen(HelpScreenId::kDeletingRecords)); }
-void HelpBrowsingRecords(WindowService& windows) { runHelpScreen(windows, helpScreen(HelpScreenId::kBrowsingRecords)); }
-void HelpSummaryByCategory(WindowService& windows) { runHelpScreen(windows, helpScreen(HelpScreenId::kSummaryByCategory)); }
-void HelpSummaryByDescription(WindowService& windows) {
-  runHelpScreen(windows, helpScreen(HelpScreenId::kSummaryByDescription));
-}
-void HelpDateRangeGeneral(WindowService& windows) { runHelpScreen(windows, helpScreen(HelpScreenId::kDateRangeGeneral)); }
+// The report option screen's help entries (until its choices name their
+// screens by id).
 void HelpOneCategoryOneDescription(WindowService& windows) {
-  runHelpScreen(windows, helpScreen(HelpScreenId::kOneCategoryOneDescription));
+  ShowHelpScreen(windows, HelpScreenId::kOneCategoryOneDescription);
 }
 void HelpOneCategoryAllDescriptions(WindowService& windows) {
-  runHelpScreen(windows, helpScreen(HelpScreenId::kOneCategoryAllDescriptions));
+  ShowHelpScreen(windows, HelpScreenId::kOneCategoryAllDescriptions);
 }
 void HelpAllCategoriesAllDescriptions(WindowService& windows) {
-  runHelpScreen(windows, helpScreen(HelpScreenId::kAllCategoriesAllDescriptions));
+  ShowHelpScreen(windows, HelpScreenId::kAllCategoriesAllDescriptions);
 }
-void HelpDailySubtotals(WindowService& windows) { runHelpScreen(windows, helpScreen(HelpScreenId::kDailySubtotals)); }
+void HelpDailySubtotals(WindowService& windows) { ShowHelpScreen(windows, HelpScreenId::kDailySubtotals); }
 void HelpSummaryByDescriptionRange(WindowService& windows) {
-  runHelpScreen(windows, helpScreen(HelpScreenId::kSummaryByDescriptionRange));
+  ShowHelpScreen(windows, HelpScreenId::kSummaryByDescriptionRange);
 }
 void HelpSummaryByCategoryRange(WindowService& windows) {
-  runHelpScreen(windows, helpScreen(HelpScreenId::kSummaryByCategoryRange));
+  ShowHelpScreen(windows, HelpScreenId::kSummaryByCategoryRange);
 }
-void HelpTextViewer(WindowService& windows) { runHelpScreen(windows, helpScreen(HelpScreenId::kTextViewer)); }
 
 }  // namespace tk

@@ -9,8 +9,10 @@
 #include <vector>
 
 #include "app/message_window.h"
+#include "app/pointer_rest.h"
 #include "help/help_screen.h"
 #include "platform/display/colours.h"
+#include "platform/display/palette.h"
 #include "platform/system/directories.h"
 #include "platform/system/text_list.h"
 #include "platform/values/file_code.h"
@@ -34,11 +36,7 @@ const Attr kTitleColour = colour(PcColour::Blue, PcColour::LightGrey);
 const Attr kInnerColour = colour(PcColour::Black, PcColour::Cyan);
 const Attr kHeadingColour = colour(PcColour::Yellow, PcColour::Cyan);
 const Attr kShadowColour = colour(PcColour::Black, PcColour::Blue);
-const Attr kListColour = colour(PcColour::Black, PcColour::LightGrey);
-const Attr kListHighlight = colour(PcColour::LightGrey, PcColour::Black);
 const Attr kMaskColour = colour(PcColour::Black, PcColour::Cyan);
-const Attr kSelectedColour = colour(PcColour::Yellow, PcColour::Red);
-const Attr kButtonColour = colour(PcColour::White, PcColour::Green);
 
 // The next-focus mode after the lists are filled again.
 enum class NextFocus { Unchanged, FileList, DirectoryList };
@@ -51,15 +49,14 @@ class FileChooser {
   void run() {
     if (session_.directories == nullptr) return;
     window_ = windows_.open(layout());
-    windows_.placePointer(13, 40);
+    restPointer(windows_);
     fileMask_ = kEveryFile;
     Result<std::string> start = session_.ledgerFolder.empty() ? session_.directories->current()
                                 : session_.ledgerFolder.ends_with('/') ? Result<std::string>(session_.ledgerFolder)
                                                                       : Result<std::string>(session_.ledgerFolder + "/");
     if (!start) {
-      session_.messageText.set(quoteAsError(static_cast<FileCode>(start.error().code)),
-                               "The current directory cannot be read.", "");
-      ShowMessage(windows_, session_.messageText);
+      ShowMessage(session_, quoteAsError(static_cast<FileCode>(start.error().code)),
+                  "The current directory cannot be read.", "");
       return;
     }
     currentDir_ = start.value();
@@ -73,7 +70,7 @@ class FileChooser {
           if (key == key::kEnter || key == key::kMouseDoubleClick) {
             window_->select(kViewButton);
             windows_.pressKey(key::kEnter);  // View runs on the file
-            windows_.placePointer(13, 40);
+            restPointer(windows_);
           }
           break;
         case kMaskField:
@@ -90,8 +87,8 @@ class FileChooser {
           view();
           break;
         case kHelpMenu:
-          runHelpScreen(windows_, helpScreen(HelpScreenId::kTextViewer));
-          windows_.placePointer(13, 40);
+          ShowHelpScreen(windows_, HelpScreenId::kTextViewer);
+          restPointer(windows_);
           break;
         case kExitMenu:
           return;
@@ -184,7 +181,7 @@ class FileChooser {
     ViewTextFile(session_);
     windows_.setRows(25);
     windows_.redraw();
-    windows_.placePointer(13, 40);
+    restPointer(windows_);
   }
 
   WindowLayout layout() {
@@ -207,11 +204,11 @@ class FileChooser {
         {20, 23, "File Mask:", kBaseColour},
     };
     layout.fields = {
-        FieldDeclaration::makeButton({20, 45, "   View   ", kButtonColour, kSelectedColour}),
-        FieldDeclaration::makeEntry({20, 34, "s5", bindText(fileMask_), kMaskColour, kSelectedColour}),
+        FieldDeclaration::makeButton({20, 45, "   View   ", palette::kButton, palette::kSelected}),
+        FieldDeclaration::makeEntry({20, 34, "s5", bindText(fileMask_), kMaskColour, palette::kSelected}),
         FieldDeclaration::makeDisplay({5, 25, "s30", bindString(currentDir_, 30), kInnerColour, kInnerColour}),
-        FieldDeclaration::makeList({8, 43, 10, 15, &fileSource_, kListColour, kListHighlight}),
-        FieldDeclaration::makeList({8, 23, 10, 17, &directorySource_, kListColour, kListHighlight}),
+        FieldDeclaration::makeList({8, 43, 10, 15, &fileSource_, palette::kList, palette::kListHighlight}),
+        FieldDeclaration::makeList({8, 23, 10, 17, &directorySource_, palette::kList, palette::kListHighlight}),
     };
     return layout;
   }

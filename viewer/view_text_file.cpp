@@ -9,7 +9,8 @@
 
 #include "app/file_error_window.h"
 #include "app/message_window.h"
-#include "platform/display/colours.h"
+#include "app/pointer_rest.h"
+#include "platform/display/palette.h"
 #include "platform/system/output_devices.h"
 #include "platform/system/text_files.h"
 #include "platform/system/text_list.h"
@@ -35,16 +36,12 @@ constexpr int kScreenRows = 25;
 constexpr int kLines = 1, kPrintTo = 2, kStatus = 3, kModeButton = 4, kPrintButton = 5, kExitButton = 6;
 
 const Attr kBaseColour = colour(PcColour::White, PcColour::Blue);
-const Attr kListColour = colour(PcColour::Black, PcColour::LightGrey);
-const Attr kListHighlight = colour(PcColour::LightGrey, PcColour::Black);
 const Attr kBarColour = colour(PcColour::White, PcColour::Cyan);
 const Attr kPanelColour = colour(PcColour::White, PcColour::Magenta);
 const Attr kPromptColour = colour(PcColour::LightCyan, PcColour::Magenta);
 const Attr kRadioSelected = colour(PcColour::Yellow, PcColour::Magenta);
 const Attr kShadeColour = colour(PcColour::Black, PcColour::Blue);
 const Attr kStatusColour = colour(PcColour::White, PcColour::Blue);
-const Attr kButtonColour = colour(PcColour::White, PcColour::Green);
-const Attr kButtonSelected = colour(PcColour::Yellow, PcColour::Red);
 
 // The "Print to:" group's buttons, in the order the cursor visits them, and
 // the port each one names.
@@ -76,11 +73,11 @@ class TextViewer {
     if (isBlank(session_.reportDestination) || session_.textFiles == nullptr) return;
     if (!openFile()) return;
     if (reader_->size() > kLargeFileBytes) {
-      message("This is a large file and may take a while", "to load.  You may press the Esc key while",
-              "the file is loading to exit.");
+      ShowMessage(session_, "This is a large file and may take a while", "to load.  You may press the Esc key while",
+                  "the file is loading to exit.");
     }
     openWindow();
-    windows_.placePointer(13, 40);
+    restPointer(windows_);
     savedRows_ = windows_.rows();
     if (!load()) {
       lines_.clear();
@@ -120,21 +117,22 @@ class TextViewer {
     for (;;) {
       auto next = reader_->nextLine(escTyped);
       if (!next) {
-        message(quoteAsError(static_cast<FileCode>(next.error().code)), "The file could not be read to its end.",
-                "The entire file will not be displayed.");
+        ShowMessage(session_, quoteAsError(static_cast<FileCode>(next.error().code)),
+                    "The file could not be read to its end.",
+                    "The entire file will not be displayed.");
         return true;
       }
       if (!next.value()) return true;  // the end of the file, or Esc within a line
       const TextLine& line = *next.value();
       if (line.length > kLongestViewedLine) {
-        message("The line length is greater than 132.", "No view on this file is available.", "");
+        ShowMessage(session_, "The line length is greater than 132.", "No view on this file is available.", "");
         return false;
       }
       if (line.position % kProgressStep == 0) advanceProgress();
       const std::string_view text = std::string_view(line.text).substr(0, kLineTextWidth);
       if (Status added = lines_.add(text); !added) {
-        message("Error: " + added.error().text, "This file is too large to be read into memory.",
-                "The entire file will not be displayed.");
+        ShowMessage(session_, "Error: " + added.error().text, "This file is too large to be read into memory.",
+                    "The entire file will not be displayed.");
         return true;
       }
       if (!firstScreenShown && lines_.count() == static_cast<size_t>(savedRows_)) {
@@ -220,22 +218,24 @@ class TextViewer {
     // The readiness test asks whether there is a printer; a serial port is
     // used without one.
     if (chosen->port.kind == Port::Kind::Printer && (devices == nullptr || !devices->printerReady(chosen->port))) {
-      message(portName + " is not ready.", "Be sure the Printer is online and attached to",
-              "the specified device and try again.");
+      ShowMessage(session_, portName + " is not ready.", "Be sure the Printer is online and attached to",
+                  "the specified device and try again.");
       return;
     }
     if (devices == nullptr) {
-      message(quoteAsError(FileCode::AccessDenied), portName + " cannot be opened.", "");
+      ShowMessage(session_, quoteAsError(FileCode::AccessDenied), portName + " cannot be opened.", "");
       return;
     }
     // A port that cannot be opened is reported; no other device prints in its place.
     auto sink = devices->openPort(chosen->port);
     if (!sink) {
-      message(quoteAsError(static_cast<FileCode>(sink.error().code)), portName + " cannot be opened.", "");
+      ShowMessage(session_, quoteAsError(static_cast<FileCode>(sink.error().code)), portName + " cannot be opened.",
+                  "");
       return;
     }
     if (Status printed = PrintLines(lines_, *sink.value(), windows_, *window_); !printed) {
-      message(quoteAsError(static_cast<FileCode>(printed.error().code)), "The lines could not all be printed.", "");
+      ShowMessage(session_, quoteAsError(static_cast<FileCode>(printed.error().code)),
+                  "The lines could not all be printed.", "");
     }
   }
 
@@ -275,19 +275,15 @@ class TextViewer {
     RadioGroupDeclaration ports{{}, bindText(printPort_), kPanelColour, kRadioSelected};
     for (const PrintPortButton& button : kPrintPorts) ports.buttons.push_back({button.row + down, button.col, button.text});
     layout.fields = {
-        FieldDeclaration::makeList({1, 1, 15 + down, 80, &source_, kListColour, kListHighlight, false}),
+        FieldDeclaration::makeList({1, 1, 15 + down, 80, &source_, palette::kList, palette::kListHighlight, false}),
         FieldDeclaration::makeRadioGroup(std::move(ports)),
         FieldDeclaration::makeEntry({25 + down, 1, "s80", bindText(statusLine_), kStatusColour, kStatusColour}),
-        FieldDeclaration::makeButton({19 + down, 62, "  25/50 Mode  ", kButtonColour, kButtonSelected}),
-        FieldDeclaration::makeButton({20 + down, 47, "  Print  ", kButtonColour, kButtonSelected}),
-        FieldDeclaration::makeButton({21 + down, 62, "     Exit     ", kButtonColour, kButtonSelected, key::kEsc}),
+        FieldDeclaration::makeButton({19 + down, 62, "  25/50 Mode  ", palette::kButton, palette::kSelected}),
+        FieldDeclaration::makeButton({20 + down, 47, "  Print  ", palette::kButton, palette::kSelected}),
+        FieldDeclaration::makeButton(
+            {21 + down, 62, "     Exit     ", palette::kButton, palette::kSelected, key::kEsc}),
     };
     return layout;
-  }
-
-  void message(const std::string& first, const std::string& second, const std::string& third) {
-    session_.messageText.set(first, second, third);
-    ShowMessage(windows_, session_.messageText);
   }
 
   Session& session_;

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "app/commands/name_suggestion.h"
+#include "app/program_version.h"
 #include "platform/values/quoted_text.h"
 
 namespace tk {
@@ -198,6 +199,6 @@ std::string programHelp(CommandList commands) {
   return out;
 }
 
-std::string versionText() { return "Tallykeeper 1.0.0\n"; }
+std::string versionText() { return "Tallykeeper " + std::string(kProgramVersion) + "\n"; }
 
 }  // namespace tk

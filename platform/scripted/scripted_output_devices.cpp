@@ -19,6 +19,7 @@ struct ScriptedOutputDevices::State {
   std::vector<Job> jobs;
   std::map<std::string, WriteFailure> writeFailures;
   std::map<std::string, FileCode> finishFailures;
+  std::function<void(const std::string&, int)> afterWrite;
 };
 
 namespace {
@@ -44,6 +45,11 @@ class ScriptedSink final : public OutputSink {
       if (Status written = onDisk_->write(bytes); !written) return fail(written.error());
     }
     job().bytes.append(bytes);
+    ++writes_;
+    if (state_->afterWrite) {
+      const std::string target = job().target;  // the watch may open jobs of its own
+      state_->afterWrite(target, writes_);
+    }
     return Status::success();
   }
 
@@ -79,6 +85,7 @@ class ScriptedSink final : public OutputSink {
   std::optional<FileCode> finishFailure_;
   Status failure_;
   bool closed_ = false;
+  int writes_ = 0;
 };
 
 }  // namespace
@@ -98,6 +105,10 @@ void ScriptedOutputDevices::failWritesAfter(const std::string& target, size_t ac
 
 void ScriptedOutputDevices::failFinishing(const std::string& target, FileCode code) {
   state_->finishFailures[target] = code;
+}
+
+void ScriptedOutputDevices::afterEachWrite(std::function<void(const std::string& target, int writes)> watch) {
+  state_->afterWrite = std::move(watch);
 }
 
 void ScriptedOutputDevices::keepFilesInMemory() { filesInMemory_ = true; }

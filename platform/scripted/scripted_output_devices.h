@@ -7,6 +7,7 @@
 //   session.devices = &devices;
 //   devices.setReady(Port{Port::Kind::Printer, 2}, false);
 //   devices.failFinishing("LPT1");          // as a print command exiting 1
+//   devices.afterEachWrite([&](const std::string& target, int writes) { ... });
 //   ... run the procedure ...
 //   EXPECT_EQ(devices.bytesSentTo("LPT1"), "...\x0C\x0D");
 //   EXPECT_TRUE(devices.jobsOf("LPT2").empty());
@@ -25,6 +26,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -59,6 +61,9 @@ class ScriptedOutputDevices final : public OutputDevices {
   // finish() of every later job of `target` fails with `code`, as a print
   // command that exits other than 0.
   void failFinishing(const std::string& target, FileCode code = FileCode::AccessDenied);
+  // `watch` is called after every write a job takes, with the job's target
+  // and the number of writes that job has taken (to act while it prints).
+  void afterEachWrite(std::function<void(const std::string& target, int writes)> watch);
   // Files are recorded only, never written to disk.
   void keepFilesInMemory();
   // Files on disk never reach `files` (as the program's devices guard the

@@ -8,6 +8,7 @@
 
 #include "platform/display/cp437.h"
 #include "platform/display/keys.h"
+#include "platform/values/clock.h"
 
 namespace tk {
 namespace {
@@ -99,6 +100,30 @@ std::vector<InputEvent> ScriptedTerminal::parse(std::string_view script) {
   return events;
 }
 
+std::string ScriptedTerminal::Snapshot::text(int row, int col, int width) const {
+  return shownText(screen.text(row, col, width));
+}
+
+bool ScriptedTerminal::Snapshot::allAttr(int row, int col, int height, int width, Attr attr) const {
+  for (int r = row; r < row + height; ++r)
+    for (int c = col; c < col + width; ++c)
+      if (screen.at(r, c).attr != attr) return false;
+  return true;
+}
+
+bool ScriptedTerminal::Snapshot::allBytes(int row, int col, int height, int width, uint8_t ch) const {
+  for (int r = row; r < row + height; ++r)
+    for (int c = col; c < col + width; ++c)
+      if (screen.at(r, c).ch != ch) return false;
+  return true;
+}
+
+std::string ScriptedTerminal::Snapshot::dump() const {
+  std::string out;
+  for (int r = 1; r <= screen.rows(); ++r) out += (r < 10 ? " " : "") + std::to_string(r) + "|" + rowText(r) + "|\n";
+  return out;
+}
+
 void ScriptedTerminal::add(std::string_view script, bool typedAhead) {
   for (const InputEvent& e : parse(script)) script_.push_back(Scripted{e, typedAhead});
 }
@@ -123,6 +148,16 @@ ScriptedTerminal& ScriptedTerminal::event(InputEvent e) {
   return *this;
 }
 
+ScriptedTerminal& ScriptedTerminal::advanceClock(ManualClock& clock, int hundredths) {
+  script_.push_back(Scripted{ClockStep{&clock, hundredths}, false});
+  return *this;
+}
+
+ScriptedTerminal& ScriptedTerminal::snapshot() {
+  script_.push_back(Scripted{SnapshotStep{}, false});
+  return *this;
+}
+
 std::optional<std::string> ScriptedTerminal::run(const std::function<void()>& steps) {
   try {
     steps();
@@ -139,14 +174,23 @@ void ScriptedTerminal::present(const ScreenBuffer& screen, int cursorRow, int cu
 }
 
 std::optional<InputEvent> ScriptedTerminal::nextEvent(bool wait) {
-  if (script_.empty()) {
-    if (wait) throw ScriptExhausted(dump());
-    return std::nullopt;
+  for (;;) {
+    if (script_.empty()) {
+      if (wait) throw ScriptExhausted(dump());
+      return std::nullopt;
+    }
+    // Steps are never typed ahead: only a wait reads past them.
+    if (!wait && !script_.front().typedAhead) return std::nullopt;
+    const Scripted front = script_.front();
+    script_.pop_front();
+    if (const auto* step = std::get_if<ClockStep>(&front.step)) {
+      step->clock->advance(step->hundredths);
+    } else if (std::holds_alternative<SnapshotStep>(front.step)) {
+      snapshots_.push_back(Snapshot{shown_, cursor_, beepCount()});
+    } else {
+      return std::get<InputEvent>(front.step);
+    }
   }
-  if (!wait && !script_.front().typedAhead) return std::nullopt;
-  const InputEvent e = script_.front().event;
-  script_.pop_front();
-  return e;
 }
 
 void ScriptedTerminal::placePointer(int row, int col) {

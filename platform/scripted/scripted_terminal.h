@@ -12,6 +12,10 @@
 //                  WheelDown@row,col
 // An unknown token is a fault of the test: send() throws std::invalid_argument.
 //
+// Between the events a script may hold steps that act when the program,
+// waiting for input, reads past them: advanceClock() moves a manual clock
+// on, snapshot() keeps the screen as the program shows it then (snapshots()).
+//
 // Events are delivered when the program waits for input. An event sent with
 // typeAhead() is also seen by the program's checks for waiting keystrokes
 // (keys the user typed while the program was busy); other events are not.
@@ -29,11 +33,14 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "platform/display/terminal.h"
 
 namespace tk {
+
+class ManualClock;
 
 class ScriptExhausted : public std::runtime_error {
  public:
@@ -58,6 +65,22 @@ class ScriptedTerminal final : public Terminal {
     int col;
     friend bool operator==(const Point&, const Point&) = default;
   };
+  // The screen as the program showed it at one moment, with the cursor and
+  // the number of beeps so far.
+  struct Snapshot {
+    ScreenBuffer screen{25};
+    Point cursor{0, 0};
+    int beeps = 0;
+
+    std::string text(int row, int col, int width) const;  // UTF-8
+    std::string rowText(int row) const { return text(row, 1, ScreenBuffer::kColumns); }
+    Attr attrAt(int row, int col) const { return screen.at(row, col).attr; }
+    // True when every cell of the rectangle has `attr`.
+    bool allAttr(int row, int col, int height, int width, Attr attr) const;
+    // True when every cell of the rectangle holds `ch`.
+    bool allBytes(int row, int col, int height, int width, uint8_t ch) const;
+    std::string dump() const;  // the lines, numbered
+  };
 
   explicit ScriptedTerminal(int availableRows = 50) : availableRows_(availableRows) {}
 
@@ -66,7 +89,10 @@ class ScriptedTerminal final : public Terminal {
   ScriptedTerminal& typeAhead(std::string_view script);
   ScriptedTerminal& type(std::string_view text);  // each byte a typed key
   ScriptedTerminal& event(InputEvent event);
-  size_t eventsLeft() const { return script_.size(); }
+  // Steps: `clock` moves on by `hundredths`; the screen is kept.
+  ScriptedTerminal& advanceClock(ManualClock& clock, int hundredths);
+  ScriptedTerminal& snapshot();
+  size_t eventsLeft() const { return script_.size(); }  // the steps too
   // The codes of a script, for comparing with the keys a window reports.
   static std::vector<InputEvent> parse(std::string_view script);
 
@@ -83,10 +109,11 @@ class ScriptedTerminal final : public Terminal {
   std::vector<std::string> rectangle(int top, int left, int height, int width) const;
   std::vector<std::string> lines() const;
   std::string dump() const;  // the lines, numbered, with the cursor
-  uint8_t byteAt(int row, int col) const { return shown_.inside(row, col) ? shown_.at(row, col).ch : 0; }
   Attr attrAt(int row, int col) const { return shown_.inside(row, col) ? shown_.at(row, col).attr : 0; }
   Point cursor() const { return cursor_; }  // {0, 0} when hidden
   int presentCount() const { return presents_; }
+  // The snapshots the script's steps took, in order.
+  const std::vector<Snapshot>& snapshots() const { return snapshots_; }
 
   // ---- Sound and the pointer ----
   const std::vector<Tone>& tones() const { return tones_; }
@@ -102,8 +129,13 @@ class ScriptedTerminal final : public Terminal {
   int availableRows() const override { return availableRows_; }
 
  private:
+  struct ClockStep {
+    ManualClock* clock;
+    int hundredths;
+  };
+  struct SnapshotStep {};
   struct Scripted {
-    InputEvent event;
+    std::variant<InputEvent, ClockStep, SnapshotStep> step;
     bool typedAhead;
   };
   void add(std::string_view script, bool typedAhead);
@@ -116,6 +148,7 @@ class ScriptedTerminal final : public Terminal {
   std::vector<Tone> tones_;
   std::optional<Point> pointer_;
   std::vector<Point> pointerPlacements_;
+  std::vector<Snapshot> snapshots_;
 };
 
 }  // namespace tk

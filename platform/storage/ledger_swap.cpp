@@ -249,8 +249,19 @@ FileCode takeLedger(SharingLock& lock, const FileDeclaration& declaration, const
   constexpr int kAttempts = 8;
   FileCode code = FileCode::SharingViolation;
   for (int attempt = 0; attempt < kAttempts; ++attempt) {
+    const bool swapUnderWay = swapIsPending(declaration, folder);
     if (FileCode finished = finishInterruptedSwap(declaration, folder); finished != FileCode::None) return finished;
     code = lock.acquire(dataPath, access, create);
+    if (code == FileCode::SharingViolation && swapUnderWay) {
+      // The swap that was waited for removes its marker a moment before it
+      // lets the ledger go: that moment is waited out too.
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kBusyMilliseconds);
+      while (code == FileCode::SharingViolation && !swapIsPending(declaration, folder) &&
+             std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(kWaitStep);
+        code = lock.acquire(dataPath, access, create);
+      }
+    }
     if (!swapIsPending(declaration, folder)) {
       // Holding the ledger, this opening knows that no swap is under way:
       // the new files of one that a crash stopped before its marker go.

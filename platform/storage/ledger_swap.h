@@ -81,7 +81,9 @@ FileCode finishInterruptedSwap(const FileDeclaration& declaration, const std::st
 
 // Takes `access` on the data file at `dataPath` (the ledger of `folder`) as
 // every opening must: after finishing a swap that a crash interrupted, and
-// again when one began meanwhile. Answers as SharingLock::acquire.
+// again when one began meanwhile; an opening that met a swap under way
+// waits until the swapper lets the ledger go (up to 10 s). Answers as
+// SharingLock::acquire.
 FileCode takeLedger(SharingLock& lock, const FileDeclaration& declaration, const std::string& folder,
                     const std::string& dataPath, uint8_t access, bool create);
 

@@ -216,11 +216,6 @@ void setRestorer(std::function<void()> restore, const EmergencyReset& emergency)
   gEmergencyArmed = 1;
 }
 
-void clearRestorer() {
-  gEmergencyArmed = 0;
-  state().restore = nullptr;
-}
-
 void restoreTerminal() {
   gEmergencyArmed = 0;
   std::function<void()> restore = std::move(state().restore);

@@ -45,7 +45,6 @@ struct EmergencyReset {
   std::string resetBytes;
 };
 void setRestorer(std::function<void()> restore, const EmergencyReset& emergency);
-void clearRestorer();
 // Runs the restorer, once; does nothing when there is none.
 void restoreTerminal();
 

@@ -25,9 +25,7 @@ class EntryEditor {
   const std::string& text() const { return text_; }
   int width() const { return static_cast<int>(text_.size()); }
   int cursor() const { return cursor_; }
-  bool allSelected() const { return allSelected_; }
   bool changed() const { return changed_; }
-  bool inserting() const { return inserting_; }
 
  private:
   Outcome typed(char ch);

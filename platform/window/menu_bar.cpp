@@ -20,12 +20,18 @@ constexpr uint8_t kSubmenuMark = 0x10;  // a small triangle pointing right
 
 }  // namespace
 
-MenuBar::MenuBar(const MenuBarLayout& declaration)
-    : row_(declaration.row), colour_(declaration.colour), selectedColour_(declaration.selectedColour) {
+std::vector<MenuNode> numberedMenus(const std::vector<MenuEntry>& menus) {
+  std::vector<MenuNode> nodes;
   int next = -1;
+  for (const MenuEntry& entry : menus) nodes.push_back(numbered(entry, next));
+  return nodes;
+}
+
+MenuBar::MenuBar(const MenuBarLayout& declaration)
+    : row_(declaration.row), colour_(declaration.colour), selectedColour_(declaration.selectedColour),
+      menus_(numberedMenus(declaration.menus)) {
   int col = 1;
   for (const MenuEntry& entry : declaration.menus) {
-    menus_.push_back(numbered(entry, next));
     titleCols_.push_back(col);
     col += static_cast<int>(entry.title.size()) + 2;
   }

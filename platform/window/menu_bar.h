@@ -19,6 +19,11 @@ struct MenuNode {
   std::vector<MenuNode> entries;
 };
 
+// The menus as a menu bar numbers them: every entry in declaration order,
+// depth first (a title before its entries, separators counted), from -1
+// down; the number is what an accept step answers when the entry is chosen.
+std::vector<MenuNode> numberedMenus(const std::vector<MenuEntry>& menus);
+
 class MenuBar {
  public:
   explicit MenuBar(const MenuBarLayout& declaration);

@@ -9,6 +9,7 @@
 
 #include "platform/storage/owner_secret.h"
 #include "support/app_session.h"
+#include "support/scratch_folder.h"
 
 namespace tk {
 namespace {
@@ -81,14 +82,9 @@ TEST(LedgerRecords, DeclarationsMatchTheRecords) {
 
 class LedgerFilesTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(installOwnerSecret("Ledger7").ok());
-    char pattern[] = "/tmp/tk-ledger-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    folder_ = pattern;
-  }
-  void TearDown() override { std::filesystem::remove_all(folder_); }
-  std::string folder_;
+  void SetUp() override { ASSERT_TRUE(installOwnerSecret("Ledger7").ok()); }
+  const test::ScratchFolder scratch_;
+  const std::string folder_ = scratch_.path();
 };
 
 TEST_F(LedgerFilesTest, ExpenseFileReadsAndWritesThroughItsRecordBuffer) {
@@ -156,7 +152,7 @@ namespace fs = std::filesystem;
 TEST(LedgerFiles, TheGuardKnowsTheLedgersFilesByNameThroughLinksAndByIdentity) {
   test::ScratchFolder folder;
   const std::string ledger = folder.path();
-  const auto touch = [&](const std::string& name) { std::ofstream(folder.file(name)) << "x"; };
+  const auto touch = [&](const std::string& name) { test::writeFile(folder.file(name), "x"); };
   touch("TALLYS.DAT");
   touch("TALLYS.K02");
   touch("notes.txt");

@@ -163,7 +163,7 @@ TEST(OpenDataFile, EndsWithCode47WhenTheFileIsNotThisLedgers) {
       {"another owner identifier", [](AppSession&) { ASSERT_TRUE(installOwnerSecret("Other12").ok()); }},
       {"a data file of another kind",
        [](AppSession& app) {
-         std::ofstream(app.ledgerFile("TALLYS.DAT"), std::ios::binary | std::ios::trunc) << std::string(8192, 'z');
+         writeFile(app.ledgerFile("TALLYS.DAT"), std::string(8192, 'z'));
        }},
   };
   for (const auto& c : cases) {

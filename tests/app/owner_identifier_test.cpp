@@ -39,12 +39,13 @@
 #include "platform/storage/owner_secret.h"
 #include "platform/storage/storage_test_support.h"
 #include "support/program_runs.h"
+#include "support/scratch_folder.h"
 
 namespace tk {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::ScratchFolder;
+using test::ScratchFolder;
 
 using Key = std::array<unsigned char, kOwnerKeyBytes>;
 const unsigned char kSalt[kOwnerSaltBytes] = {9, 8, 7, 6, 5, 4, 3, 2, 1, 0, 1, 2, 3, 4, 5, 6};
@@ -62,11 +63,6 @@ bool installedIs(std::string_view identifier) {
   Key found = installedKey();
   EXPECT_TRUE(installOwnerSecret(identifier).ok());
   return installedKey() == found;
-}
-
-std::string contents(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 // A pseudo-terminal of 80 x 25.
@@ -110,11 +106,11 @@ class OwnerIdentifier : public ::testing::Test {
     unsetenv(kOwnerEnvironmentVariable);
     forgetOwnerSecret();
     ownerFile_ = folder_.file("owner");
-    std::ofstream(ledger_.file("TALLYS.DAT")) << "a ledger";  // only its being there counts
+    test::writeFile(ledger_.file("TALLYS.DAT"), "a ledger");  // only its being there counts
   }
   void TearDown() override { unsetenv(kOwnerEnvironmentVariable); }
   void writeOwnerFile(const std::string& text) {
-    std::ofstream(ownerFile_, std::ios::binary | std::ios::trunc) << text;
+    test::writeFile(ownerFile_, text);
   }
 
   ScratchFolder folder_;  // no ledger in it
@@ -192,7 +188,7 @@ TEST_F(OwnerIdentifier, OwnerFileMustBeARegularFileAndIsReadOnlyToItsFirstLine) 
     const int exit = std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(exit));
     EXPECT_EQ(WEXITSTATUS(exit), 1);
-    EXPECT_NE(contents(error).find(c.refusal), std::string::npos) << contents(error);
+    EXPECT_NE(test::readFile(error).find(c.refusal), std::string::npos) << test::readFile(error);
   }
   alarm(0);
 }
@@ -393,17 +389,22 @@ TEST_F(OwnerIdentifier, EchoComesBackOnEveryWayOutOfTheQuestion) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     int master = -1;
+    testing::Pipe start;  // the question waits until the parent has seen the echo on
     const pid_t child = forkpty(&master, nullptr, nullptr, nullptr);
     ASSERT_GE(child, 0);
     if (child == 0) {
+      start.closeWriting();
+      start.receive();
       const Status status = obtainOwnerIdentifier(std::nullopt, STDIN_FILENO, STDERR_FILENO, ledger_.path());
       _exit(status.ok() ? 0 : 1);
     }
+    start.closeReading();
     const int slave = open(ptsname(master), O_RDWR | O_NOCTTY);
     ASSERT_GE(slave, 0);
     termios modes{};
     ASSERT_EQ(tcgetattr(slave, &modes), 0);
     ASSERT_TRUE(modes.c_lflag & ECHO) << "echo on before the question";
+    start.send('x');
     readTerminal(master, 5000, kOwnerPrompt);
     ASSERT_EQ(tcgetattr(slave, &modes), 0);
     EXPECT_FALSE(modes.c_lflag & ECHO) << "no echo while it is asked";
@@ -466,7 +467,7 @@ TEST_F(OwnerIdentifier, ARunningProgramKeepsNoIdentifierInItsEnvironment) {
     EXPECT_NE(text.find("TERM=xterm-256color"), std::string::npos) << "the environment was read";
     EXPECT_EQ(text.find(identifier), std::string::npos) << "the identifier is readable in " << proc << "/environ";
   }
-  const std::string limits = contents(proc + "/limits");
+  const std::string limits = test::readFile(proc + "/limits");
   const std::string heading = "Max core file size";
   const size_t core = limits.find(heading);
   ASSERT_NE(core, std::string::npos) << limits;
@@ -556,8 +557,8 @@ TEST_F(OwnerAgainstTheLedger, TheQuestionAsksAgainForAnIdentifierThatDoesNotOpen
 TEST_F(OwnerAgainstTheLedger, AnIdentifierGivenThatDoesNotOpenTheLedgerIsRefusedAtOnce) {
   const std::string wrongFile = elsewhere_.file("wrong");
   const std::string rightFile = elsewhere_.file("right");
-  testing::writeFileBytes(wrongFile, "Wrong1\n");
-  testing::writeFileBytes(rightFile, std::string(kLedgersOwner) + "\n");
+  test::writeFile(wrongFile, "Wrong1\n");
+  test::writeFile(rightFile, std::string(kLedgersOwner) + "\n");
 
   const Status fromFile = obtainOwnerIdentifier(wrongFile, ledger_.path());
   ASSERT_FALSE(fromFile.ok());
@@ -583,7 +584,7 @@ TEST_F(OwnerAgainstTheLedger, AnIdentifierGivenThatDoesNotOpenTheLedgerIsRefused
   }
 
   SKIP_WITHOUT_PROGRAM();
-  testing::writeFileBytes(elsewhere_.file("rows.csv"), "Date,Time,Category,Description,Amount\n"
+  test::writeFile(elsewhere_.file("rows.csv"), "Date,Time,Category,Description,Amount\n"
                                                        "2026-12-22,07:49:45,Groceries,Weekly shop,87.45\n");
   const std::string commands[] = {"report summary-by-category", "export",
                                   "import '" + elsewhere_.file("rows.csv") + "'", "add Food Bread 2.50"};

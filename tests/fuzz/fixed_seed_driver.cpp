@@ -11,11 +11,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
+
+#include "tests/support/file_bytes.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 
@@ -32,8 +32,8 @@ std::vector<Bytes> readCorpus(const std::filesystem::path& folder) {
   std::sort(files.begin(), files.end());  // the same order on every machine
   std::vector<Bytes> seeds;
   for (const auto& file : files) {
-    std::ifstream in(file, std::ios::binary);
-    seeds.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    const std::string bytes = tk::test::readFile(file.string());
+    seeds.emplace_back(bytes.begin(), bytes.end());
   }
   return seeds;
 }

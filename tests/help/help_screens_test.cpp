@@ -5,6 +5,7 @@
 
 #include <sstream>
 
+#include "help/help_screen.h"
 #include "help/help_topics.h"
 #include "help_session.h"
 
@@ -25,7 +26,7 @@ struct Sample {
 
 struct ScreenCase {
   const char* name;
-  void (*show)(WindowService&);
+  HelpScreenId id;
   const char* menuPath;  // the keys that open the screen from the help window
   const char* picture;   // each line: the row number, one blank, the row from column 1
   std::vector<Sample> samples;
@@ -34,7 +35,7 @@ struct ScreenCase {
 // The screens as pictured, and a sample of their coloured pieces (the
 // blanks between the pieces of one phrase included).
 const ScreenCase kScreens[] = {
-    {"HelpAddingRecords", HelpAddingRecords, "F10 Enter Enter", R"pic(
+    {"HelpAddingRecords", HelpScreenId::kAddingRecords, "F10 Enter Enter", R"pic(
  1  ADDING A RECORD
  2
  3      There are two methods to adding records -- adding a new record, and
@@ -63,7 +64,7 @@ const ScreenCase kScreens[] = {
      {{6, 6, "To add a", kHeading}, {6, 14, " ", kHeading}, {6, 15, "new", kKey}, {6, 18, " ", kHeading},
        {6, 19, "record:", kHeading}, {4, 13, "existing", kKey}, {16, 21, "Add Existing Items", kItem},
        {5, 2, kRule, kItem}, {7, 16, " and ", kPlain}, {1, 2, "ADDING A RECORD", kPlain}}},
-    {"HelpChangingRecords", HelpChangingRecords, "F10 Enter Down Enter", R"pic(
+    {"HelpChangingRecords", HelpScreenId::kChangingRecords, "F10 Enter Down Enter", R"pic(
  1   CHANGING A RECORD
  2      To change the contents of a record:
  3  ◊◊  Click File and Change Record -- this activates the browse window.
@@ -93,7 +94,7 @@ const ScreenCase kScreens[] = {
        {8, 21, " or ", kPlain}, {3, 12, "File", kItem}, {22, 6, "Pressing", kNotice}, {22, 14, " ", kNotice},
        {22, 15, "Enter", kKey}, {22, 28, "Amount field", kItem}, {22, 40, " ", kNotice}, {23, 6, "file.", kNotice},
        {23, 1, "     ", kPlain}}},
-    {"HelpDeletingRecords", HelpDeletingRecords, "F10 Enter Down Down Enter", R"pic(
+    {"HelpDeletingRecords", HelpScreenId::kDeletingRecords, "F10 Enter Down Down Enter", R"pic(
  1   DELETING A RECORD
  2  ──────────────────────────────────────────────────────────────────────────────
  3   WARNING: Record deletions are PERMANENT and UNRECOVERABLE from within this
@@ -125,7 +126,7 @@ const ScreenCase kScreens[] = {
        {3, 3, "WARNING: Record deletions are PERMANENT and UNRECOVERABLE from within this", kWarning},
        {4, 20, "  ", kWarning}, {8, 2, kRule, kWarning}, {18, 43, "THIS IMMEDIATELY DELETES THE RECORD.", kWarning},
        {19, 30, " ", kNotice}, {19, 31, "WANT TO DO - THERE IS NO \"ARE YOU SURE?\"", kNotice}}},
-    {"HelpBrowsingRecords", HelpBrowsingRecords, "F10 Down Enter", R"pic(
+    {"HelpBrowsingRecords", HelpScreenId::kBrowsingRecords, "F10 Down Enter", R"pic(
  1   BROWSING A RECORD
  2
  3      To browse the contents of a record:
@@ -153,7 +154,7 @@ const ScreenCase kScreens[] = {
 )pic",
      {{3, 6, "To browse the contents of a record:", kHeading}, {20, 61, "Esc", kKey}, {20, 64, " or ", kPlain},
        {20, 68, "Enter", kKey}, {16, 44, "lower half", kItem}}},
-    {"HelpSummaryByCategory", HelpSummaryByCategory, "F10 Down Down Enter Down Enter", R"pic(
+    {"HelpSummaryByCategory", HelpScreenId::kSummaryByCategory, "F10 Down Down Enter Down Enter", R"pic(
  1   SUMMARY REPORT BY CATAGORY
  2
  3      This report displays a summary of the total amounts of each catagory in
@@ -181,7 +182,7 @@ const ScreenCase kScreens[] = {
 )pic",
      {{14, 6, "To run this report:", kHeading}, {16, 35, "Reports", kItem}, {16, 42, " and ", kPlain},
        {16, 47, "Summary By Catagory - File", kItem}, {8, 2, "◊◊", kPlain}, {8, 42, "◊◊", kPlain}}},
-    {"HelpSummaryByDescription", HelpSummaryByDescription, "F10 Down Down Enter Enter", R"pic(
+    {"HelpSummaryByDescription", HelpScreenId::kSummaryByDescription, "F10 Down Down Enter Enter", R"pic(
  1   SUMMARY REPORT BY DESCRIPTION
  2
  3      This report displays a summary of the total amounts of each description
@@ -209,7 +210,7 @@ const ScreenCase kScreens[] = {
 )pic",
      {{16, 6, "To run this report:", kHeading}, {17, 47, "Summary By Description - File", kItem},
        {17, 76, ".", kPlain}}},
-    {"HelpDateRangeGeneral", HelpDateRangeGeneral, "F10 Down Down Down Enter Enter", R"pic(
+    {"HelpDateRangeGeneral", HelpScreenId::kDateRangeGeneral, "F10 Down Down Down Enter Enter", R"pic(
  1   DATE RANGE OPTION SCREEN - GENERAL HELP
  2
  3      This screen is used to extract specific records from the data file
@@ -234,7 +235,7 @@ const ScreenCase kScreens[] = {
 22                                      Exit
 )pic",
      {{10, 5, "◊◊  Daily reports", kPlain}, {19, 3, "Reports Date Range Option Screen item", kPlain}}},
-    {"HelpOneCategoryOneDescription", HelpOneCategoryOneDescription, "F10 Down Down Down Enter Down Enter", R"pic(
+    {"HelpOneCategoryOneDescription", HelpScreenId::kOneCategoryOneDescription, "F10 Down Down Down Enter Down Enter", R"pic(
  1   DATE RANGE OPTION SCREEN - REPORT "ONE CATAGORY/ONE DESCRIPTION DR"
  2   DETAIL REPORT BY SINGLE CATAGORY/SINGLE DESCRIPTION/DATE RANGE/GRAND TOTALS
  3
@@ -262,7 +263,7 @@ const ScreenCase kScreens[] = {
 )pic",
      {{4, 6, "To create a report using this option:", kHeading}, {5, 12, "Reports", kItem},
        {5, 19, " and ", kPlain}, {5, 24, "One Catagory/One Description", kItem}, {5, 52, " ", kItem}, {5, 53, "DR", kItem}}},
-    {"HelpOneCategoryAllDescriptions", HelpOneCategoryAllDescriptions, "F10 Down Down Down Enter Down Down Enter", R"pic(
+    {"HelpOneCategoryAllDescriptions", HelpScreenId::kOneCategoryAllDescriptions, "F10 Down Down Down Enter Down Down Enter", R"pic(
  1   DATE RANGE OPTION SCREEN - REPORT "ONE CATAGORY/ALL DESCRIPTIONS DR"
  2   DETAIL REPORT BY SINGLE CATAGORY/ALL DESCRIPTIONS/DATE RANGE/GRAND TOTALS
  3
@@ -290,7 +291,7 @@ const ScreenCase kScreens[] = {
 )pic",
      {{4, 6, "To create a report using this option:", kHeading},
        {5, 24, "One Catagory/All Descriptions DR", kItem}, {5, 19, " and ", kPlain}}},
-    {"HelpAllCategoriesAllDescriptions", HelpAllCategoriesAllDescriptions, "F10 Down Down Down Enter Down Down Down Enter", R"pic(
+    {"HelpAllCategoriesAllDescriptions", HelpScreenId::kAllCategoriesAllDescriptions, "F10 Down Down Down Enter Down Down Down Enter", R"pic(
  1   DATE RANGE OPTION SCREEN - REPORT "ALL CATAGORIES/ALL DESCRIPTIONS DR"
  2   DETAIL REPORT BY ALL CATAGORIES/ALL DESCRIPTIONS/DATE RANGE/GRAND TOTALS
  3
@@ -321,7 +322,7 @@ const ScreenCase kScreens[] = {
        {12, 12, " ", kNotice}, {12, 13, "click the", kKey}, {12, 23, "\"Select Catagory/Description\"", kNotice},
        {12, 52, " ", kKey}, {12, 53, "button.  Since this option", kKey}, {13, 6, "processes", kKey}, {13, 15, " ", kKey},
        {13, 16, "ALL", kItem}, {13, 19, " ", kKey}, {14, 6, "option.", kKey}, {7, 6, "placed", kPlain}}},
-    {"HelpDailySubtotals", HelpDailySubtotals, "F10 Down Down Down Enter Down Down Down Down Enter", R"pic(
+    {"HelpDailySubtotals", HelpScreenId::kDailySubtotals, "F10 Down Down Down Enter Down Down Down Down Enter", R"pic(
  1   DATE RANGE OPTION SCREEN - REPORT "ALL CAT./ALL DESC. SUBTOTALS DR"
  2   DETAIL REPORT BY ALL CATAGORIES/ALL DESCRIPTIONS/DATE RANGE/DAILY SUBTOTALS/
  3    GRAND TOTALS
@@ -351,7 +352,7 @@ const ScreenCase kScreens[] = {
        {7, 24, "All Cat./All Desc. Subtotals DR", kItem}, {13, 2, "◊◊", kKey}, {13, 6, "Do NOT", kNotice},
        {13, 23, "\"Select Catagory/Description\"", kNotice}, {13, 53, "button.  Since this option", kKey},
        {14, 16, "ALL", kItem}, {3, 4, "GRAND TOTALS", kPlain}}},
-    {"HelpSummaryByDescriptionRange", HelpSummaryByDescriptionRange, "F10 Down Down Down Enter Down Down Down Down Down Enter", R"pic(
+    {"HelpSummaryByDescriptionRange", HelpScreenId::kSummaryByDescriptionRange, "F10 Down Down Down Enter Down Down Down Down Down Enter", R"pic(
  1   DATE RANGE OPTION SCREEN - REPORT "SUMMART BY DESCRIPTION DR"
  2   SUMMARY REPORT BY ALL DESCRIPTIONS/DATE RANGE/GRAND TOTALS
  3
@@ -381,7 +382,7 @@ const ScreenCase kScreens[] = {
        {6, 24, "Summary By Description DR", kItem}, {12, 2, "◊◊", kKey}, {12, 23, "\"Select Catagory/Description\"", kNotice},
        {13, 20, "records in the date range, the feature is disabled for this", kKey},
        {1, 3, "DATE RANGE OPTION SCREEN - REPORT \"SUMMART BY DESCRIPTION DR\"", kPlain}}},
-    {"HelpSummaryByCategoryRange", HelpSummaryByCategoryRange, "F10 Down Down Down Enter Down Down Down Down Down Down Enter", R"pic(
+    {"HelpSummaryByCategoryRange", HelpScreenId::kSummaryByCategoryRange, "F10 Down Down Down Enter Down Down Down Down Down Down Enter", R"pic(
  1   DATE RANGE OPTION SCREEN - REPORT "SUMMARY BY CATAGORY DR"
  2   SUMMARY REPORT BY ALL CATAGORIES/DATE RANGE/GRAND TOTALS
  3
@@ -409,7 +410,7 @@ const ScreenCase kScreens[] = {
 )pic",
      {{4, 6, "To create a report using this option:", kHeading}, {6, 24, "Summary By Catagory DR", kItem},
        {12, 6, "Do NOT", kNotice}, {12, 12, " ", kNotice}, {12, 13, "click the", kKey}, {14, 6, "option.", kKey}}},
-    {"HelpTextViewer", HelpTextViewer, "F10 Down Down Down Down Enter", R"pic(
+    {"HelpTextViewer", HelpScreenId::kTextViewer, "F10 Down Down Down Down Enter", R"pic(
  1   ASCII FILE VIEWER
  2
  3      The ASCII File Viewer screen is a window allowing ASCII -- or "text"
@@ -481,7 +482,7 @@ TEST(HelpScreens, EachShowsItsPictureAndOnlyItsExitButtonClosesIt) {
       HelpSession session;
       session.terminal.send("Esc Tab Space F1 \"x\" Click@1,1 Click@" + std::to_string(button.row) + "," +
                             std::to_string(button.col - 1));
-      EXPECT_TRUE(session.terminal.run([&] { screen.show(session.windows); }).has_value()) << "the screen closed";
+      EXPECT_TRUE(session.terminal.run([&] { ShowHelpScreen(session.windows, screen.id); }).has_value()) << "the screen closed";
       expectScreen(session.terminal, screen);
       EXPECT_EQ(session.terminal.pointerPlacements(),
                 std::vector<ScriptedTerminal::Point>({{button.row, 40}}));
@@ -491,7 +492,7 @@ TEST(HelpScreens, EachShowsItsPictureAndOnlyItsExitButtonClosesIt) {
       HelpSession session;
       const std::vector<std::string> before = shownRows(session.terminal);
       session.terminal.send(way);
-      EXPECT_FALSE(session.terminal.run([&] { screen.show(session.windows); }).has_value()) << "the screen stayed open";
+      EXPECT_FALSE(session.terminal.run([&] { ShowHelpScreen(session.windows, screen.id); }).has_value()) << "the screen stayed open";
       session.windows.redraw();
       EXPECT_EQ(shownRows(session.terminal), before) << "the screen under it was not restored";
     }

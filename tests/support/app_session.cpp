@@ -1,11 +1,10 @@
-// The program session for tests: scratch folder, owner identifier, marked
+// The program session for tests: scratch folder, owner identifier, scripted
 // terminal, and direct work on the ledger.
 #include "support/app_session.h"
 
 #include "app/main_window.h"
 #include "platform/storage/cipher_vfs.h"
 #include "platform/storage/owner_secret.h"
-#include "platform/display/cp437.h"
 #include "platform/values/day_number.h"
 #include "platform/values/time_number.h"
 
@@ -19,51 +18,6 @@ int32_t dayOf(int year, int month, int day) {
 
 int32_t timeOf(int hour, int minute, int second, int hundredth) {
   return timeNumberFromClock({hour, minute, second, hundredth});
-}
-
-// ---- Shots ------------------------------------------------------------------
-
-std::string Shot::text(int row, int col, int width) const {
-  std::string bytes = screen.text(row, col, width);
-  for (char& c : bytes)
-    if (c == 0) c = ' ';
-  return cp437::toUtf8(bytes);
-}
-
-bool Shot::allAttr(int row, int col, int height, int width, Attr attr) const {
-  for (int r = row; r < row + height; ++r)
-    for (int c = col; c < col + width; ++c)
-      if (screen.at(r, c).attr != attr) return false;
-  return true;
-}
-
-bool Shot::allBytes(int row, int col, int height, int width, uint8_t ch) const {
-  for (int r = row; r < row + height; ++r)
-    for (int c = col; c < col + width; ++c)
-      if (screen.at(r, c).ch != ch) return false;
-  return true;
-}
-
-std::string Shot::dump() const {
-  std::string out;
-  for (int r = 1; r <= screen.rows(); ++r) out += (r < 10 ? " " : "") + std::to_string(r) + "|" + rowText(r) + "|\n";
-  return out;
-}
-
-std::optional<InputEvent> MarkedTerminal::nextEvent(bool wait) {
-  for (;;) {
-    std::optional<InputEvent> event = script_.nextEvent(wait);
-    if (!event) return event;
-    if (event->key == kAdvanceClock) {
-      clock_.advance(event->row);
-      continue;
-    }
-    if (event->key == kSnapshot) {
-      shots_.push_back(Shot{script_.screen(), script_.cursor(), script_.beepCount()});
-      continue;
-    }
-    return event;
-  }
 }
 
 // ---- The session ------------------------------------------------------------------
@@ -83,12 +37,12 @@ AppSession& AppSession::send(std::string_view script) {
 }
 
 AppSession& AppSession::later(int hundredths) {
-  terminal.event(InputEvent{MarkedTerminal::kAdvanceClock, hundredths, 0});
+  terminal.advanceClock(clock, hundredths);
   return *this;
 }
 
 AppSession& AppSession::snapshot() {
-  terminal.event(InputEvent{MarkedTerminal::kSnapshot, 0, 0});
+  terminal.snapshot();
   return *this;
 }
 
@@ -110,8 +64,9 @@ Shot AppSession::screen() const { return Shot{terminal.screen(), terminal.cursor
 
 const Shot& AppSession::shot(size_t index) const {
   static const Shot none;
-  EXPECT_LT(index, marked_.shots().size()) << "the script did not reach snapshot " << index;
-  return index < marked_.shots().size() ? marked_.shots()[index] : none;
+  const std::vector<Shot>& shots = terminal.snapshots();
+  EXPECT_LT(index, shots.size()) << "the script did not reach snapshot " << index;
+  return index < shots.size() ? shots[index] : none;
 }
 
 namespace {

@@ -5,8 +5,8 @@
 // ProgramEnded instead of leaving the process.
 //
 // Scripts may also move the clock on and take pictures of the screen at a
-// point of the script: later(hundredths) and snapshot() put markers between
-// the events, which the terminal acts on when the program reads past them.
+// point of the script: later(hundredths) and snapshot() are steps of the
+// scripted terminal's script, acted on when the program reads past them.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -27,6 +27,7 @@
 #include "platform/system/text_files.h"
 #include "platform/values/clock.h"
 #include "platform/window/window_service.h"
+#include "support/scratch_folder.h"
 
 namespace tk::test {
 
@@ -35,9 +36,8 @@ struct ProgramEnded {
   int code;
 };
 
-// The owner identifier and the scratch folder of the storage service's tests.
+// The owner identifier of the storage service's tests.
 using testing::kTestOwner;
-using testing::ScratchFolder;
 
 // The day number of a calendar date, the time number of a clock reading.
 int32_t dayOf(int year, int month, int day);
@@ -49,45 +49,7 @@ inline constexpr int32_t kNow = 3600001;
 
 // The screen as the program showed it at one moment, with the cursor and
 // the number of beeps so far.
-struct Shot {
-  ScreenBuffer screen{25};
-  ScriptedTerminal::Point cursor{0, 0};
-  int beeps = 0;
-
-  std::string text(int row, int col, int width) const;  // UTF-8
-  std::string rowText(int row) const { return text(row, 1, ScreenBuffer::kColumns); }
-  Attr attrAt(int row, int col) const { return screen.at(row, col).attr; }
-  // True when every cell of the rectangle has `attr`.
-  bool allAttr(int row, int col, int height, int width, Attr attr) const;
-  // True when every cell of the rectangle holds `ch`.
-  bool allBytes(int row, int col, int height, int width, uint8_t ch) const;
-  std::string dump() const;
-};
-
-// The scripted terminal with the clock markers and snapshots acted on; the
-// window service works through it, tests read the scripted terminal.
-class MarkedTerminal final : public Terminal {
- public:
-  MarkedTerminal(ScriptedTerminal& script, ManualClock& clock) : script_(script), clock_(clock) {}
-
-  void present(const ScreenBuffer& screen, int cursorRow, int cursorCol) override {
-    script_.present(screen, cursorRow, cursorCol);
-  }
-  std::optional<InputEvent> nextEvent(bool wait) override;
-  void tone(int hertz, int hundredths) override { script_.tone(hertz, hundredths); }
-  void placePointer(int row, int col) override { script_.placePointer(row, col); }
-  int availableRows() const override { return script_.availableRows(); }
-
-  const std::vector<Shot>& shots() const { return shots_; }
-
-  static constexpr int kAdvanceClock = 9001;  // row: the hundredths
-  static constexpr int kSnapshot = 9002;
-
- private:
-  ScriptedTerminal& script_;
-  ManualClock& clock_;
-  std::vector<Shot> shots_;
-};
+using Shot = ScriptedTerminal::Snapshot;
 
 // What running a procedure came to.
 struct Outcome {
@@ -110,7 +72,7 @@ class AppSession {
   // ---- What the program showed ----
   Shot screen() const;  // now
   const Shot& shot(size_t index) const;
-  size_t shotCount() const { return marked_.shots().size(); }
+  size_t shotCount() const { return terminal.snapshots().size(); }
   int beeps() const { return terminal.beepCount(); }
 
   // ---- The ledger, worked directly ----
@@ -125,12 +87,7 @@ class AppSession {
   ScratchFolder folder;
   ScriptedTerminal terminal;
   ManualClock clock{kToday, kNow};
-
- private:
-  MarkedTerminal marked_{terminal, clock};  // declared before the service that works through it
-
- public:
-  WindowService windows{marked_, clock};
+  WindowService windows{terminal, clock};
   ExpenseFile expenses{folder.path()};
   OptionFile options{folder.path()};
   // The system's text files and directories (the session points at them).

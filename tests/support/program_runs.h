@@ -1,17 +1,16 @@
 // Support for the tests that run the built program: as a command in a
 // ledger folder (the owner identifier in a file there), or in any shell
-// line, with what it printed and its exit code; and files of the folder.
+// line, with what it printed and its exit code. Files are read and written
+// with file_bytes.h.
 #pragma once
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <string>
 
-#include "platform/storage/storage_test_support.h"
+#include "support/file_bytes.h"
 
 namespace tk::test {
 
@@ -31,9 +30,6 @@ inline std::string programPath() {
 
 #define SKIP_WITHOUT_PROGRAM()                                                         \
   if (::tk::test::programPath().empty()) GTEST_SKIP() << "TALLYKEEPER_BINARY is not set (run through ctest)"
-
-inline void writeFile(const std::string& path, const std::string& bytes) { testing::writeFileBytes(path, bytes); }
-inline std::string readFile(const std::string& path) { return testing::fileBytes(path); }
 
 // Writes the owner identifier `owner` into the folder's owner file.
 inline void writeOwnerFile(const std::string& folder, const std::string& owner) {

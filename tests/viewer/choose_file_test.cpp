@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "app/main_window.h"
-#include "platform/system/scratch_files.h"
 #include "support/app_session.h"
+#include "support/scratch_folder.h"
 #include "viewer/viewer_fixtures.h"
 
 namespace tk::test {
@@ -44,7 +44,7 @@ std::string workingDirectory() { return std::filesystem::current_path().string()
 
 // A folder tree, and a session whose chooser starts in it.
 struct Chooser {
-  ScratchFiles tree;
+  ScratchFolder tree;
   std::string top = tree.path() + "/";
   AppSession app;
   StagedDirectories directories{top};
@@ -102,7 +102,7 @@ TEST(ChooseFile, DrawsItsWindowWithBothLists) {
 // Both lists ascending with letter case aside, names equal but for case by
 // their bytes, the parent first.
 TEST(ChooseFile, SortsMixedCaseNamesAsTheyRead) {
-  ScratchFiles tree;
+  ScratchFolder tree;
   for (const char* folder : {"Gamma", "alpha", "ALPHA", "beta", "Delta"}) tree.folder(folder);
   for (const char* file : {"zeta.log", "Notes", "apple.TXT", "Zebra", "notes", "Apple.txt"}) tree.write(file, "x\n");
   AppSession app;

@@ -9,10 +9,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <fstream>
 #include <string>
 #include <vector>
 
+#include "platform/scripted/scripted_output_devices.h"
 #include "platform/system/memory_file.h"
 #include "platform/system/output_devices_test_support.h"
 #include "support/app_session.h"
@@ -20,13 +20,6 @@
 
 namespace tk::test {
 namespace {
-
-std::string writeFile(const std::string& path, std::string_view bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  EXPECT_TRUE(out.good()) << path;
-  return path;
-}
 
 // "Line 1", "Line 2" ... each padded with dots to `width` and ended by LF.
 std::string numberedLine(int number, size_t width = 20) {
@@ -77,7 +70,7 @@ struct Viewer {
   ViewerSettings settings;
 
   std::string file(const std::string& name, std::string_view bytes) {
-    app.session.reportDestination = writeFile(app.ledgerFile(name), bytes);
+    app.session.reportDestination = app.folder.write(name, bytes);
     return app.session.reportDestination;
   }
   Outcome run() {
@@ -145,7 +138,7 @@ TEST(ViewTextFile, DrawsTheFirstScreenfulAsSoonAsItIsReadAndShowsTheProgress) {
   const int kLines = 5100;
   std::vector<std::pair<int64_t, Shot>> seen;
   Viewer viewer;
-  WatchedTextFiles files([&](int64_t given) {
+  PacedTextFiles files([&](int64_t given) {
     if (given == 24 || given == 25 || given == 4 || given == 104 || given == 4904 || given == 5004)
       seen.emplace_back(given, viewer.app.screen());
   });
@@ -224,7 +217,7 @@ TEST(ViewTextFile, EscWhileLoadingKeepsTheLinesReadSoFar) {
   Viewer viewer;
   // The user types while the file loads (the script is empty then, so the
   // keys are the first to wait), and goes on once it is viewed.
-  WatchedTextFiles files([&](int64_t given) {
+  PacedTextFiles files([&](int64_t given) {
     if (given == 40) viewer.app.terminal.typeAhead("Down Down");  // moves over lines already there
     if (given == 300) {
       viewer.app.terminal.typeAhead("Esc");
@@ -248,7 +241,7 @@ TEST(ViewTextFile, EscWhileLoadingKeepsTheLinesReadSoFar) {
 // while its one line is read ends the loading as it does between lines.
 TEST(ViewTextFile, EscWhileLoadingALineWithoutEndStopsTheLoading) {
   Viewer viewer;
-  WatchedTextFiles files([&](int64_t given) {
+  PacedTextFiles files([&](int64_t given) {
     if (given != 0) return;
     viewer.app.terminal.typeAhead("Esc");
     viewer.app.snapshot().send("Esc");
@@ -312,8 +305,14 @@ TEST(ViewTextFile, SwitchesBetween25And50LinesAndLeavesIn25) {
 // ---- Printing ----------------------------------------------------------------
 
 struct Printing : Viewer {
-  KeptOutputDevices devices;
+  ScriptedOutputDevices devices;
   Printing() { app.session.devices = &devices; }
+  // The ports whose readiness was asked, by name.
+  std::vector<std::string> readinessAsked() const {
+    std::vector<std::string> names;
+    for (const Port& port : devices.readinessAsked()) names.push_back(port.name());
+    return names;
+  }
 };
 
 TEST(ViewTextFile, PrintAsksForAPortPrintsAtOnceAndAsksAgain) {
@@ -325,14 +324,15 @@ TEST(ViewTextFile, PrintAsksForAPortPrintsAtOnceAndAsksAgain) {
   viewer.app.send("Click@20,47 Right Space").snapshot().send("Esc");  // Print asks again: LPT2
   ASSERT_FALSE(viewer.run().ranOut);
 
-  ASSERT_EQ(viewer.devices.jobs.size(), 2u);
+  const auto& jobs = viewer.devices.jobs();
+  ASSERT_EQ(jobs.size(), 2u);
   const std::string expected = "first\r\n" + std::string(79, 'w') + "X\r\n        Tabbed\r\n\r\n";
-  EXPECT_EQ(viewer.devices.jobs[0].port, "LPT1");
-  EXPECT_EQ(viewer.devices.jobs[0].bytes, expected) << "80 characters and CR LF a line, no form feed";
-  EXPECT_TRUE(viewer.devices.jobs[0].finished);
-  EXPECT_EQ(viewer.devices.jobs[1].port, "LPT2");
-  EXPECT_EQ(viewer.devices.jobs[1].bytes, expected);
-  EXPECT_EQ(viewer.devices.readinessAsked, (std::vector<std::string>{"LPT1", "LPT2"}));
+  EXPECT_EQ(jobs[0].target, "LPT1");
+  EXPECT_EQ(jobs[0].bytes, expected) << "80 characters and CR LF a line, no form feed";
+  EXPECT_TRUE(jobs[0].finished);
+  EXPECT_EQ(jobs[1].target, "LPT2");
+  EXPECT_EQ(jobs[1].bytes, expected);
+  EXPECT_EQ(viewer.readinessAsked(), (std::vector<std::string>{"LPT1", "LPT2"}));
 
   const Shot& asking = viewer.app.shot(0);
   EXPECT_EQ(asking.attrAt(20, 9), 0x5E) << "the group has the focus, its cursor on LPT1";
@@ -344,7 +344,7 @@ TEST(ViewTextFile, PrintAsksForAPortPrintsAtOnceAndAsksAgain) {
 
 TEST(ViewTextFile, APrinterThatIsNotReadyIsReportedAndASerialPortIsNotTested) {
   Printing viewer;
-  viewer.devices.printersReady = false;
+  viewer.devices.setReady(Port{Port::Kind::Printer, 1}, false);
   viewer.file("print.txt", "one\ntwo\n");
   viewer.app.send("Click@20,47 Space").snapshot().send("Enter");     // LPT1: not ready
   viewer.app.send("Click@20,47 Down Down Down Down Space").snapshot().send("Esc");  // COM1
@@ -352,22 +352,22 @@ TEST(ViewTextFile, APrinterThatIsNotReadyIsReportedAndASerialPortIsNotTested) {
   EXPECT_EQ(messageLines(viewer.app.shot(0)),
             message("LPT1 is not ready.", "Be sure the Printer is online and attached to",
                     "the specified device and try again."));
-  ASSERT_EQ(viewer.devices.jobs.size(), 1u);
-  EXPECT_EQ(viewer.devices.jobs[0].port, "COM1");
-  EXPECT_EQ(viewer.devices.jobs[0].bytes, "one\r\ntwo\r\n");
-  EXPECT_EQ(viewer.devices.readinessAsked, std::vector<std::string>{"LPT1"});
+  ASSERT_EQ(viewer.devices.jobs().size(), 1u);
+  EXPECT_EQ(viewer.devices.jobs()[0].target, "COM1");
+  EXPECT_EQ(viewer.devices.jobs()[0].bytes, "one\r\ntwo\r\n");
+  EXPECT_EQ(viewer.readinessAsked(), std::vector<std::string>{"LPT1"});
 }
 
 // Nothing is ever sent to a port the user did not choose: a port that
 // cannot be opened is reported, and no other port prints in its place.
 TEST(ViewTextFile, APortThatCannotBeOpenedIsReportedAndNothingPrints) {
   Printing viewer;
-  viewer.devices.failingPorts = {"COM2"};
+  viewer.devices.refuseOpening("COM2", FileCode::AccessDenied);
   viewer.file("print.txt", "one\n");
   viewer.app.send("Click@20,47 Down Down Down Down Down Space").snapshot().send("Enter Esc");  // COM2
   ASSERT_FALSE(viewer.run().ranOut);
   EXPECT_EQ(messageLines(viewer.app.shot(0)), message("Error: 5 - Access Denied", "COM2 cannot be opened.", ""));
-  EXPECT_TRUE(viewer.devices.jobs.empty());
+  EXPECT_TRUE(viewer.devices.jobs().empty());
 }
 
 // Through the system's devices: a print command that does not take the
@@ -388,19 +388,19 @@ TEST(ViewTextFile, APrintCommandThatDoesNotTakeTheWholeJobIsReported) {
 
 TEST(ViewTextFile, EscStopsAPrintRun) {
   Printing viewer;
-  viewer.devices.afterWrite = [&](int writes) {
+  viewer.devices.afterEachWrite([&](const std::string&, int writes) {
     if (writes != 5) return;
     viewer.app.terminal.typeAhead("Esc");  // typed while the lines print
     viewer.app.snapshot().send("Esc");
-  };
+  });
   viewer.file("print.txt", numberedLines(1000));
   viewer.app.send("Click@20,47 Space");
   ASSERT_FALSE(viewer.run().ranOut);
-  ASSERT_EQ(viewer.devices.jobs.size(), 1u);
+  ASSERT_EQ(viewer.devices.jobs().size(), 1u);
   std::string five;
   for (int i = 1; i <= 5; ++i) five += numberedLine(i) + "\r\n";
-  EXPECT_EQ(viewer.devices.jobs[0].bytes, five);
-  EXPECT_TRUE(viewer.devices.jobs[0].finished) << "the output is closed";
+  EXPECT_EQ(viewer.devices.jobs()[0].bytes, five);
+  EXPECT_TRUE(viewer.devices.jobs()[0].finished) << "the output is closed";
   EXPECT_EQ(viewer.app.shot(0).text(25, 1, 9), "Viewing: ") << "the viewer stays open";
   EXPECT_EQ(viewer.app.shot(0).text(20, 9, 4), "( ) ");
 }

@@ -1,13 +1,19 @@
-// The layers under the windows, read from the sources: the display layer
-// stands on nothing of the program, the window engine on the display layer
-// and the values only, the terminal backends never on the window engine nor
-// on each other, and curses is included nowhere but in the curses backend.
+// The layers, read from the sources' includes. Under the windows: the
+// display layer stands on nothing of the program, the window engine on the
+// display layer and the values only, the terminal backends never on the
+// window engine nor on each other, and curses is included nowhere but in
+// the curses backend. Above them, the program's folders point downwards
+// only (program -> reports -> viewer -> app -> help -> platform), none but
+// program/ reaches a terminal backend, and none reaches inside the storage
+// service: only the headers it offers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tk {
@@ -48,6 +54,10 @@ std::vector<Include> includesUnder(const std::string& folder) {
   }
   return found;
 }
+
+// Whether `include` names a file of the source tree (tests name their own
+// support headers by paths of the same shape).
+bool inSourceTree(const Include& include) { return fs::exists(sourceRoot() / include.name); }
 
 bool startsWithAny(const std::string& name, const std::vector<std::string>& prefixes) {
   for (const std::string& prefix : prefixes)
@@ -91,13 +101,71 @@ TEST(Layering, TheTerminalBackendsStandBesideTheWindowEngineNotOnIt) {
 }
 
 TEST(Layering, OnlyTheCursesBackendIncludesCurses) {
-  for (const std::string folder : {"platform", "app", "help", "reports", "viewer"}) {
+  for (const std::string folder : {"platform", "program", "app", "help", "reports", "viewer"}) {
     for (const Include& include : includesUnder(folder)) {
       const bool curses = include.name == "curses.h" || include.name == "ncurses.h" || include.name == "term.h" ||
                           include.name.rfind("ncursesw/", 0) == 0;
       if (curses) {
         EXPECT_EQ(include.file.rfind("platform/terminal/", 0), 0u) << include.file;
       }
+    }
+  }
+}
+
+TEST(Layering, TheProgramsFoldersPointDownwardsOnly) {
+  struct Rule {
+    std::string folder;
+    std::vector<std::string> mayInclude;  // of the program's own headers
+  };
+  const Rule rules[] = {
+      {"help", {"help/", "platform/"}},
+      {"app", {"app/", "help/", "platform/"}},
+      {"viewer", {"viewer/", "app/", "help/", "platform/"}},
+      {"reports", {"reports/", "viewer/", "app/", "help/", "platform/"}},
+  };
+  for (const Rule& rule : rules) {
+    const std::vector<Include> includes = includesUnder(rule.folder);
+    EXPECT_FALSE(includes.empty()) << rule.folder;
+    for (const Include& include : includes) {
+      if (include.system) continue;
+      EXPECT_TRUE(startsWithAny(include.name, rule.mayInclude)) << include.file << " includes " << include.name;
+      // The backends are wired by main alone.
+      EXPECT_FALSE(startsWithAny(include.name, {"platform/terminal/", "platform/scripted/"}))
+          << include.file << " includes " << include.name;
+    }
+  }
+}
+
+// What the storage service offers the rest of the program: the indexed
+// files, the owner secret and its check, and the safekeeping of a whole
+// ledger (backup, check, restore, rekey, and the swap every opening
+// finishes); every other header of platform/storage/ is its inside (the
+// SQLite connection, the pages' seals and versions, key blocks and
+// encoding, the sharing locks, the table of system calls ...).
+bool offeredByStorage(const std::string& name) {
+  for (const char* offered : {"indexed_file.h", "record_layout.h", "owner_secret.h", "owner_check.h", "cipher_vfs.h",
+                              "ledger_backup.h", "ledger_check.h", "ledger_restore.h", "ledger_rekey.h", "ledger_swap.h"})
+    if (name == std::string("platform/storage/") + offered) return true;
+  return false;
+}
+
+TEST(Layering, NothingOutsideTheStorageServiceReachesItsInside) {
+  // Still to go: import decides key uniqueness with the storage's own key
+  // encoding, and the report option screen, the check and its benchmark
+  // name an access mode by the sharing lock's constant.
+  const std::vector<std::pair<std::string, std::string>> stillToGo = {
+      {"app/exchange/import_batch.h", "platform/storage/key_encoding.h"},
+      {"reports/report_options.cpp", "platform/storage/sharing_lock.h"},
+      {"app/safekeeping/check_command.cpp", "platform/storage/sharing_lock.h"},
+      {"bench/safekeeping_bench.cpp", "platform/storage/sharing_lock.h"},
+  };
+  for (const std::string folder : {"program", "app", "help", "viewer", "reports", "bench"}) {
+    for (const Include& include : includesUnder(folder)) {
+      if (include.system || include.name.rfind("platform/storage/", 0) != 0 || !inSourceTree(include)) continue;
+      if (offeredByStorage(include.name)) continue;
+      const bool known = std::find(stillToGo.begin(), stillToGo.end(), std::pair(include.file, include.name)) !=
+                         stillToGo.end();
+      EXPECT_TRUE(known) << include.file << " includes " << include.name << ", inside the storage service";
     }
   }
 }

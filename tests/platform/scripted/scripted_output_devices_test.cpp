@@ -1,15 +1,12 @@
 // The scripted output devices that the report and viewer tests stand on:
 // jobs recorded per target, readiness and failures as arranged, files on
 // disk with the real refusals.
-#include <stdlib.h>
-
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "platform/scripted/scripted_output_devices.h"
+#include "support/scratch_folder.h"
 
 namespace tk {
 namespace {
@@ -35,8 +32,14 @@ TEST(ScriptedOutputDevices, RecordsEveryJobWithItsBytesAndHowItEnded) {
     auto abandoned = opened(devices.openPort(kLpt1));
     ASSERT_TRUE(abandoned->write("half"));
   }
+  std::vector<std::string> watched;  // target and count, after each write
+  devices.afterEachWrite([&](const std::string& target, int writes) {
+    watched.push_back(target + " " + std::to_string(writes));
+  });
   auto serial = opened(devices.openPort(kCom1));
   ASSERT_TRUE(serial->write("x"));
+  ASSERT_TRUE(serial->write("y"));
+  EXPECT_EQ(watched, (std::vector<std::string>{"COM1 1", "COM1 2"}));
 
   ASSERT_EQ(devices.jobs().size(), 3u);
   const std::vector<Job> printed = devices.jobsOf("LPT1");
@@ -46,7 +49,7 @@ TEST(ScriptedOutputDevices, RecordsEveryJobWithItsBytesAndHowItEnded) {
   EXPECT_EQ(printed[1].bytes, "half");
   EXPECT_FALSE(printed[1].finished);
   EXPECT_EQ(devices.bytesSentTo("LPT1"), "page 1\r\n\x0C\x0Dhalf");
-  EXPECT_EQ(devices.bytesSentTo("COM1"), "x");
+  EXPECT_EQ(devices.bytesSentTo("COM1"), "xy");
   EXPECT_TRUE(devices.jobsOf("LPT2").empty());
 }
 
@@ -87,17 +90,15 @@ TEST(ScriptedOutputDevices, FailuresOnRequest) {
 }
 
 TEST(ScriptedOutputDevices, FilesReachTheDiskWithTheRealRefusalsUnlessKeptInMemory) {
-  std::string pattern = (std::filesystem::temp_directory_path() / "tk-scripted-devices-XXXXXX").string();
-  ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-  const std::filesystem::path folder = pattern;
+  const test::ScratchFolder scratch;
+  const std::filesystem::path folder = scratch.path();
   const std::string path = (folder / "REPORT.TXT").string();
 
   ScriptedOutputDevices devices;
   auto file = opened(devices.createFile(path));
   ASSERT_TRUE(file->write("line\r\n"));
   ASSERT_TRUE(file->finish());
-  std::ifstream in(path, std::ios::binary);
-  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "line\r\n");
+  EXPECT_EQ(test::readFile(path), "line\r\n");
   EXPECT_EQ(devices.bytesSentTo(path), "line\r\n");
 
   auto missingFolder = devices.createFile((folder / "missing" / "REPORT.TXT").string());

@@ -444,6 +444,32 @@ TEST_F(InterruptedSwap, AnOpeningDuringASwapWaitsForItAndReadsTheNewLedger) {
   EXPECT_EQ(swapper.wait(), 0);
 }
 
+// The swapper removes its marker a moment before it lets the ledger go: an
+// opening that waited for the swap waits out that moment as well, instead
+// of answering 64.
+TEST_F(InterruptedSwap, AnOpeningWaitsForTheSwapperToLetGoAfterItsMarker) {
+  testing::ScratchFolder folder;
+  copyTree(ledger_.path(), folder.path());
+  const std::string marker = folder.file("TALLYS.DAT-swap");
+  ChildProcess swapper([&](Pipe& toParent, Pipe&) {
+    SharingLock held;
+    if (held.acquire(folder.file("TALLYS.DAT"), kAccessExclusive, false) != FileCode::None) return 1;
+    testing::writeFileBytes(marker, "tallykeeper ledger swap 1\n");
+    toParent.send('h');
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    if (::unlink(marker.c_str()) != 0) return 1;
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    return 0;
+  });
+  ASSERT_EQ(swapper.fromChild().receive(), 'h');
+  const auto start = std::chrono::steady_clock::now();
+  const Opening opening = openWith(kOldOwner, folder.path());
+  EXPECT_GT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(800)) << "it did not wait";
+  EXPECT_EQ(opening.code, FileCode::None);
+  EXPECT_EQ(opening.records, openWith(kOldOwner, ledger_.path()).records);
+  EXPECT_EQ(swapper.wait(), 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Swaps, LedgerSwapTest, ::testing::ValuesIn(kOperations),
                          [](const ::testing::TestParamInfo<Operation>& info) { return std::string(info.param.name); });
 

@@ -171,6 +171,9 @@ TEST_F(SharingTest, AReaderReadsWhileAWriterCommitsAndSeesOnlyCommittedRecords) 
       if (addImage(file, ledgerImage(80000 + round, 1, "Late", "Entry", 1)) != FileCode::None) return 4;
       toParent.send(kReady);
     }
+    // Held until released (or until the parent is gone), so that the
+    // release never meets a closed pipe.
+    fromParent.receive();
     return 0;
   });
   ASSERT_EQ(writer.fromChild().receive(), kReady);

@@ -17,7 +17,7 @@
 namespace tk {
 namespace {
 
-using testing::contentsOf;
+using test::readFile;
 using testing::devicesWith;
 using testing::DeviceScratchFolder;
 using Clock = std::chrono::steady_clock;
@@ -133,14 +133,14 @@ TEST(DevicePort, DeviceThatDoesNotOpenWithoutBlockingIsNotReady) {
 TEST(DevicePort, FileAsADeviceCollectsTheJobs) {
   DeviceScratchFolder folder;
   const std::string collected = folder.file("collected");
-  std::ofstream(collected) << "earlier\r\n";
+  test::writeFile(collected, "earlier\r\n");
   auto devices = devicesWith({{"TALLYKEEPER_LPT3", collected}});
   ASSERT_TRUE(devices->printerReady(kLpt3));
   auto sink = devices->openPort(kLpt3);
   ASSERT_TRUE(sink.ok());
   ASSERT_TRUE(sink.value()->write(testing::everyByteValue()));
   ASSERT_TRUE(sink.value()->finish());
-  EXPECT_EQ(contentsOf(collected), "earlier\r\n" + testing::everyByteValue());
+  EXPECT_EQ(readFile(collected), "earlier\r\n" + testing::everyByteValue());
 }
 
 }  // namespace

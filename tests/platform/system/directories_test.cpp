@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "platform/values/file_code.h"
-#include "platform/system/scratch_files.h"
+#include "support/scratch_folder.h"
 
 namespace tk::test {
 namespace {
@@ -38,7 +38,7 @@ TEST(Directories, TheCurrentDirectoryEndsWithASlash) {
 }
 
 TEST(Directories, ListsDirectoriesAndRegularFilesOnly) {
-  ScratchFiles scratch;
+  ScratchFolder scratch;
   scratch.write("report.txt", "x");
   scratch.write("README", "x");
   scratch.write(".hidden", "x");
@@ -76,7 +76,7 @@ TEST(Directories, ListsDirectoriesAndRegularFilesOnly) {
 }
 
 TEST(Directories, EntersADirectoryOrItsParentAsAPath) {
-  ScratchFiles scratch;
+  ScratchFolder scratch;
   scratch.folder("a/b");
   scratch.write("a/file.txt", "x");
   ASSERT_EQ(::symlink(scratch.file("a/b").c_str(), scratch.file("shortcut").c_str()), 0);

@@ -1,49 +1,33 @@
-// Support for the output devices' tests: a scratch folder, small scripts
-// standing in for print commands, an environment of the test's own, and
-// reading a file back.
+// Support for the output devices' tests: a scratch folder with small
+// scripts standing in for print commands, and an environment of the test's
+// own.
 #pragma once
 
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <chrono>
 #include <map>
+#include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/system/port_settings.h"
 #include "platform/system/system_output_devices.h"
 #include "platform/values/file_code.h"
+#include "support/scratch_folder.h"
 
 namespace tk::testing {
 
-class DeviceScratchFolder {
+// The scratch folder, with small scripts standing in for print commands.
+class DeviceScratchFolder : public test::ScratchFolder {
  public:
-  DeviceScratchFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "tk-devices-XXXXXX").string();
-    path_ = ::mkdtemp(pattern.data()) ? pattern : std::string();
-  }
-  ~DeviceScratchFolder() {
-    std::error_code ignored;
-    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
-  }
-  DeviceScratchFolder(const DeviceScratchFolder&) = delete;
-  DeviceScratchFolder& operator=(const DeviceScratchFolder&) = delete;
-
-  const std::string& path() const { return path_; }
-  std::string file(const std::string& name) const { return path_ + "/" + name; }
-
   // Writes an executable shell script `name` into the folder.
   std::string script(const std::string& name, const std::string& body) const {
-    const std::string scriptPath = file(name);
-    std::ofstream(scriptPath) << "#!/bin/sh\n" << body << "\n";
+    const std::string scriptPath = write(name, "#!/bin/sh\n" + body + "\n");
     ::chmod(scriptPath.c_str(), 0755);
     return scriptPath;
   }
-
- private:
-  std::string path_;
 };
 
 // An environment holding exactly `variables`.
@@ -66,11 +50,6 @@ inline std::unique_ptr<OutputDevices> devicesWith(std::map<std::string, std::str
   options.stallLimit = stallLimit;
   options.endGrace = endGrace;
   return makeSystemOutputDevices(std::move(options));
-}
-
-inline std::string contentsOf(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 // Every byte value, then a report's line ends and page break: what a job

@@ -16,7 +16,7 @@
 namespace tk {
 namespace {
 
-using testing::contentsOf;
+using test::readFile;
 using testing::devicesWith;
 using testing::DeviceScratchFolder;
 
@@ -37,20 +37,20 @@ TEST(OutputFile, CreatesWithMode0600WhateverTheUmask) {
   struct stat status {};
   ASSERT_EQ(stat(folder.file("REPORT.TXT").c_str(), &status), 0);
   EXPECT_EQ(status.st_mode & 07777, 0600u);
-  EXPECT_EQ(contentsOf(folder.file("REPORT.TXT")), "TALLYKEEPER SUMMARY REPORT\r\n");
+  EXPECT_EQ(readFile(folder.file("REPORT.TXT")), "TALLYKEEPER SUMMARY REPORT\r\n");
 }
 
 TEST(OutputFile, EmptiesAnExistingFileAndKeepsItsMode) {
   DeviceScratchFolder folder;
   const std::string path = folder.file("LPTnotes");
-  std::ofstream(path) << std::string(5000, 'o');
+  test::writeFile(path, std::string(5000, 'o'));
   ::chmod(path.c_str(), 0640);
   auto devices = devicesWith({});
   auto sink = devices->createFile(path);
   ASSERT_TRUE(sink.ok());
   ASSERT_TRUE(sink.value()->write("new\r\n"));
   ASSERT_TRUE(sink.value()->finish());
-  EXPECT_EQ(contentsOf(path), "new\r\n");
+  EXPECT_EQ(readFile(path), "new\r\n");
   struct stat status {};
   ASSERT_EQ(stat(path.c_str(), &status), 0);
   EXPECT_EQ(status.st_mode & 07777, 0640u);
@@ -58,7 +58,7 @@ TEST(OutputFile, EmptiesAnExistingFileAndKeepsItsMode) {
 
 TEST(OutputFile, RefusalsCarryTheCausesFileCode) {
   DeviceScratchFolder folder;
-  std::ofstream(folder.file("plain")) << "x";
+  test::writeFile(folder.file("plain"), "x");
   const std::string fifo = folder.file("fifo");
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   ASSERT_EQ(symlink(folder.file("new.txt").c_str(), folder.file("dangling").c_str()), 0);
@@ -79,7 +79,7 @@ TEST(OutputFile, RefusalsCarryTheCausesFileCode) {
   };
   auto devices = devicesWith({});
   for (const Case& c : cases) EXPECT_EQ(codeOf(devices->createFile(c.path)), c.code) << c.name;
-  EXPECT_EQ(contentsOf(folder.file("plain")), "x");
+  EXPECT_EQ(readFile(folder.file("plain")), "x");
   EXPECT_FALSE(std::filesystem::exists(folder.file("new.txt"))) << "the link was not followed into a new file";
   auto null = devices->createFile("/dev/null");
   ASSERT_TRUE(null.ok()) << "/dev/null takes output as it is";
@@ -92,7 +92,7 @@ TEST(OutputFile, RefusalsCarryTheCausesFileCode) {
 // is refused on what was opened.
 TEST(OutputFile, NeverReachesAProtectedFile) {
   DeviceScratchFolder folder;
-  std::ofstream(folder.file("KEEP.DAT")) << "kept";
+  test::writeFile(folder.file("KEEP.DAT"), "kept");
   ASSERT_EQ(link(folder.file("KEEP.DAT").c_str(), folder.file("alias.txt").c_str()), 0);
   OutputDeviceOptions options;
   options.protectedFiles = ProtectedFiles{folder.path(), [](std::string_view name) { return name.starts_with("KEEP"); }};
@@ -104,7 +104,7 @@ TEST(OutputFile, NeverReachesAProtectedFile) {
   }
   EXPECT_EQ(codeOf(devices->openPort(Port{Port::Kind::Printer, 1})), FileCode::AccessDenied)
       << "a port's device path is guarded too";
-  EXPECT_EQ(contentsOf(folder.file("KEEP.DAT")), "kept");
+  EXPECT_EQ(readFile(folder.file("KEEP.DAT")), "kept");
   EXPECT_FALSE(std::filesystem::exists(folder.file("KEEP.NEW")));
   EXPECT_TRUE(devices->createFile(folder.file("other.txt")).ok());
 }
@@ -113,7 +113,7 @@ TEST(OutputFile, NeverReachesAProtectedFile) {
 // was there before, or reached through a link, stays with what was written.
 TEST(OutputFile, DiscardRemovesOnlyAFileThisRunCreated) {
   DeviceScratchFolder folder;
-  std::ofstream(folder.file("before.txt")) << "old";
+  test::writeFile(folder.file("before.txt"), "old");
   ASSERT_EQ(symlink(folder.file("before.txt").c_str(), folder.file("link").c_str()), 0);
   auto devices = devicesWith({});
   for (const char* name : {"new.txt", "before.txt", "link"}) {
@@ -124,7 +124,7 @@ TEST(OutputFile, DiscardRemovesOnlyAFileThisRunCreated) {
     sink.value()->discard();
   }
   EXPECT_FALSE(std::filesystem::exists(folder.file("new.txt")));
-  EXPECT_EQ(contentsOf(folder.file("before.txt")), "half");
+  EXPECT_EQ(readFile(folder.file("before.txt")), "half");
   EXPECT_TRUE(std::filesystem::is_symlink(folder.file("link")));
 }
 
@@ -153,8 +153,8 @@ TEST(OutputFile, UnwritableFolderIsAccessDenied) {
 TEST(FileIdentity, OneFileUnderEveryNameAndNoOtherFile) {
   DeviceScratchFolder folder;
   const std::string ledger = folder.file("TALLYS.DAT");
-  std::ofstream(ledger) << "ledger";
-  std::ofstream(folder.file("OTHER.TXT")) << "other";
+  test::writeFile(ledger, "ledger");
+  test::writeFile(folder.file("OTHER.TXT"), "other");
   ASSERT_EQ(symlink(ledger.c_str(), folder.file("link").c_str()), 0);
   ASSERT_EQ(link(ledger.c_str(), folder.file("hard").c_str()), 0);
 

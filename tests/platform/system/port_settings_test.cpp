@@ -98,7 +98,7 @@ TEST(ProgramSearch, FindsExecutablesAlongThePathInOrder) {
   DeviceScratchFolder second;
   const std::string inSecond = second.script("print-job", "exit 0");
   const std::string notExecutable = first.file("print-job");
-  std::ofstream(notExecutable) << "#!/bin/sh\n";  // mode 0644: skipped
+  test::writeFile(notExecutable, "#!/bin/sh\n");  // mode 0644: skipped
   const std::string path = first.path() + "::" + second.path();
 
   EXPECT_EQ(findProgram("print-job", path), inSecond);

@@ -14,7 +14,7 @@
 namespace tk {
 namespace {
 
-using testing::contentsOf;
+using test::readFile;
 using testing::devicesWith;
 using testing::DeviceScratchFolder;
 using Clock = std::chrono::steady_clock;
@@ -51,7 +51,7 @@ TEST_F(PrintCommand, JobReachesTheCommandUnchangedWithItsArguments) {
   ASSERT_TRUE(sink.value()->write(header));
   ASSERT_TRUE(sink.value()->write(body));
   ASSERT_TRUE(sink.value()->finish());
-  EXPECT_EQ(contentsOf(folder.file("job")), header + body);
+  EXPECT_EQ(readFile(folder.file("job")), header + body);
 }
 
 TEST_F(PrintCommand, EachSinkIsOneJobAndASinkOnlyDestroyedStillPrints) {
@@ -66,7 +66,7 @@ TEST_F(PrintCommand, EachSinkIsOneJobAndASinkOnlyDestroyedStillPrints) {
   ASSERT_TRUE(second.ok());
   ASSERT_TRUE(second.value()->write("two\r\n"));
   ASSERT_TRUE(second.value()->finish());
-  EXPECT_EQ(contentsOf(folder.file("jobs")), "one\r\nEND\ntwo\r\nEND\n");
+  EXPECT_EQ(readFile(folder.file("jobs")), "one\r\nEND\ntwo\r\nEND\n");
 }
 
 TEST_F(PrintCommand, FirstPrinterUsesLpFromThePathByDefault) {
@@ -77,7 +77,7 @@ TEST_F(PrintCommand, FirstPrinterUsesLpFromThePathByDefault) {
   ASSERT_TRUE(sink.ok());
   ASSERT_TRUE(sink.value()->write("page\r\n\x0C\x0D"));
   ASSERT_TRUE(sink.value()->finish());
-  EXPECT_EQ(contentsOf(folder.file("queued")), "page\r\n\x0C\x0D");
+  EXPECT_EQ(readFile(folder.file("queued")), "page\r\n\x0C\x0D");
 }
 
 TEST_F(PrintCommand, CommandExitingOtherThanZeroFailsTheJob) {
@@ -176,7 +176,7 @@ TEST_F(PrintCommand, JobPrintsOnlyWhenTheCommandTookAllOfItAndExitedZero) {
     EXPECT_LT(elapsed, std::chrono::seconds(10)) << "the command was ended";
     if (c.ignoresTerm) {
       EXPECT_GE(elapsed, std::chrono::milliseconds(500)) << "killed only after the stall limit and the grace";
-      const pid_t pid = std::stoi(contentsOf(pidFile));
+      const pid_t pid = std::stoi(readFile(pidFile));
       EXPECT_TRUE(::kill(pid, 0) != 0 && errno == ESRCH) << "the command is gone";
     }
   }
@@ -195,7 +195,7 @@ TEST_F(PrintCommand, CommandReadingSlowlyButSteadilyPrints) {
   for (int i = 0; i < 24 * 1024; ++i) job += static_cast<char>('a' + i % 26);
   ASSERT_TRUE(sink.value()->write(job));
   ASSERT_TRUE(sink.value()->finish());
-  EXPECT_EQ(contentsOf(folder.file("job")), job);
+  EXPECT_EQ(readFile(folder.file("job")), job);
 }
 
 TEST_F(PrintCommand, CommandNotOnThePathIsNotReadyAndDoesNotOpen) {

@@ -13,7 +13,7 @@
 
 #include "platform/system/memory_file.h"
 #include "platform/values/file_code.h"
-#include "platform/system/scratch_files.h"
+#include "support/scratch_folder.h"
 
 namespace tk::test {
 namespace {
@@ -41,8 +41,8 @@ std::vector<Line> readAll(TextFileReader& reader) {
   return lines;
 }
 
-std::vector<Line> readFile(std::string_view bytes) {
-  ScratchFiles scratch;
+std::vector<Line> linesReadFrom(std::string_view bytes) {
+  ScratchFolder scratch;
   const std::string path = scratch.write("sample.txt", bytes);
   auto files = makeSystemTextFiles();
   auto reader = files->open(path);
@@ -76,7 +76,7 @@ TEST(TextFiles, ReadsLinesWithTheirLengthsAndPositions) {
   };
   for (const ReadCase& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(readFile(c.bytes), c.lines);
+    EXPECT_EQ(linesReadFrom(c.bytes), c.lines);
   }
 }
 
@@ -88,7 +88,7 @@ TEST(TextFiles, ReadsLinesAcrossBlocksAndCutsOnlyWhatIsKept) {
   for (int i = 0; i < kLines; ++i) bytes += std::string(1000, static_cast<char>('a' + i % 26)) + "\r\n";
   const std::string huge(kLongestKeptLine + 10, 'z');
   bytes += huge + "\r\nlast";
-  const std::vector<Line> lines = readFile(bytes);
+  const std::vector<Line> lines = linesReadFrom(bytes);
   ASSERT_EQ(lines.size(), static_cast<size_t>(kLines + 2));
   for (int i = 0; i < kLines; ++i) {
     ASSERT_EQ(lines[static_cast<size_t>(i)], (Line{std::string(1000, static_cast<char>('a' + i % 26)), 1000, 1 + 1002LL * i}))
@@ -104,7 +104,7 @@ TEST(TextFiles, ReadsLinesAcrossBlocksAndCutsOnlyWhatIsKept) {
 // at least every kBytesBetweenStopChecks bytes, across the blocks too, and
 // once it answers true the reading ends.
 TEST(TextFiles, AsksTheStopCheckWithinALongLineAndEndsWhenItSaysStop) {
-  ScratchFiles scratch;
+  ScratchFolder scratch;
   const size_t kLong = 40 * kBytesBetweenStopChecks + 100;  // across two 1 MiB blocks
   const std::string path = scratch.write("long.txt", std::string(kLong, 'a') + "\r\nnext\n" + std::string(kLong, 'b'));
   auto files = makeSystemTextFiles();
@@ -136,7 +136,7 @@ TEST(TextFiles, AsksTheStopCheckWithinALongLineAndEndsWhenItSaysStop) {
 }
 
 TEST(TextFiles, RefusesWithTheFileCodeOfTheCause) {
-  ScratchFiles scratch;
+  ScratchFolder scratch;
   scratch.write("plain.txt", "x\n");
   const std::string fifo = scratch.file("pipe");
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
@@ -162,7 +162,7 @@ TEST(TextFiles, RefusesWithTheFileCodeOfTheCause) {
 }
 
 TEST(TextFiles, OpensForReadingOnly) {
-  ScratchFiles scratch;
+  ScratchFolder scratch;
   const std::string path = scratch.write("locked.txt", "kept as it is\n");
   ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
   auto files = makeSystemTextFiles();
@@ -176,7 +176,7 @@ TEST(TextFiles, OpensForReadingOnly) {
 }
 
 TEST(TextFiles, AShownMemoryFileIsReadUnderItsNameUntilWithdrawn) {
-  ScratchFiles scratch;
+  ScratchFolder scratch;
   const std::string onDisk = scratch.write("--TK2--.SCR", "from the disk\n");
   auto memory = MemoryFile::create();
   ASSERT_TRUE(memory.ok()) << memory.error().text;

@@ -6,6 +6,7 @@
 #include "demo_window.h"
 #include "platform/values/day_number.h"
 #include "platform/display/keys.h"
+#include "platform/window/acting_menu.h"
 
 namespace tk::test {
 namespace {
@@ -54,6 +55,41 @@ TEST_F(AcceptStep, MenuItemsAreNumberedDepthFirstCountingSeparators) {
     EXPECT_TRUE(session.windows.screen() == before) << "the drop-downs were not cleared away";
     EXPECT_EQ(session.terminal.eventsLeft(), 0u);
   }
+}
+
+// The demonstration's menu declared with actions: each item chosen gives
+// its own action back, whatever stands before it (submenus, a separator);
+// a title with entries, a field and Esc give none.
+TEST_F(AcceptStep, AnActingMenuAnswersTheActionOfTheItemChosen) {
+  using Menu = ActingMenu<std::string>;
+  const Menu menu({Menu::sub("File", {Menu::item("New", "new"),
+                                      Menu::sub("Open", {Menu::item("Recent", "recent"), Menu::item("Other", "other")}),
+                                      Menu::line(), Menu::item("Exit", "exit")}),
+                   Menu::item("Viewer", "viewer"), Menu::sub("Help", {Menu::item("About", "about")})});
+  const struct {
+    const char* script;
+    const char* action;  // nullptr: none
+  } cases[] = {
+      {"F10 Enter", "new"},      {"F10 Down Right Down Enter", "other"}, {"F10 Up Enter", "exit"},
+      {"Alt+V", "viewer"},       {"Alt+H Enter", "about"},               {"Tab", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.script);
+    WindowLayout layout = demoLayout(vars);
+    layout.menuBar->menus = menu.entries();
+    auto window = session.windows.open(layout);
+    window->select(5);
+    session.terminal.send(c.script);
+    const std::string* chosen = menu.actionOf(window->accept());
+    if (c.action == nullptr) {
+      EXPECT_EQ(chosen, nullptr);
+    } else {
+      ASSERT_NE(chosen, nullptr);
+      EXPECT_EQ(*chosen, c.action);
+    }
+  }
+  EXPECT_EQ(menu.actionOf(-1), nullptr) << "File, a title with entries";
+  EXPECT_EQ(menu.actionOf(-6), nullptr) << "the separator";
 }
 
 TEST_F(AcceptStep, ADoubleClickOnAMenuChoosesOnce) {
