@@ -37,7 +37,7 @@ ReportSection subtotalSection(const OpenDay& day) {
 }
 
 Status writeDailySubtotals(ReportRun& run, size_t linesKept) {
-  DetailReading reading;
+  DetailReading reading(linesKept);
   const DetailTotals& totals = reading.totals;
   DetailLine line;
   OpenDay day;
@@ -60,7 +60,7 @@ Status writeDailySubtotals(ReportRun& run, size_t linesKept) {
     printer.printSection(kDaySubtotal);
   };
 
-  if (const Status read = readTotals(run, reading, linesKept, selects); !read) return read;
+  if (const Status read = readTotals(run, reading, selects); !read) return read;
   printer.startFirstPage();
   const Status listed = listSelected(run, reading, selects, [&](const DetailLine& selected) {
     if (!day.DayStarted) {

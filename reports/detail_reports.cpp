@@ -55,7 +55,7 @@ std::vector<ProgressTitle> progressTitles(DetailSelection selection) {
 }
 
 Status writeDetailReport(ReportRun& run, DetailSelection selection, size_t linesKept) {
-  DetailReading reading;
+  DetailReading reading(linesKept);
   const DetailTotals& totals = reading.totals;
   DetailLine line;
   ReportLayout layout;
@@ -72,7 +72,7 @@ Status writeDetailReport(ReportRun& run, DetailSelection selection, size_t lines
     return selected;
   };
 
-  if (const Status read = readTotals(run, reading, linesKept, selectsAndCounts); !read) return read;
+  if (const Status read = readTotals(run, reading, selectsAndCounts); !read) return read;
   if (countVariants && totals.SelectedCount == 0) *run.request.caseVariants = variants.variants();
   printer.startFirstPage();
   const Status listed = listSelected(run, reading, selects, [&](const DetailLine& selected) {
