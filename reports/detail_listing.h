@@ -1,6 +1,6 @@
-// What the four detail listings share: the selection of a record (its date
-// within FromDate to ToDate, and for two of them its category, and its
-// description), their exact totals, the page header, detail line and
+// What the four detail listings share: their three selections as one table
+// of rows (detailKind: which records, the page header's rows that say so,
+// the column heads, the progress titles), their exact totals, the page header, detail line and
 // totals sections of their layouts, and the passes before the listing.
 //
 // Sums and counts are exact (cents and counts in int64); pictures meet
@@ -23,23 +23,30 @@
 
 namespace tk {
 
-// Which records a detail listing selects, besides the date range.
+// The three selections of the detail listings.
 enum class DetailSelection { CategoryAndDescription, Category, AllCategories };
+
+// One selection: whether a record must match OP_CATG, and OP_DESC too; rows
+// 2 and 3 of its page header (they show what it selects); the column heads
+// of row 6; and the progress titles of its detail report (the report with
+// daily subtotals lists as AllCategories does, under titles of its own).
+struct DetailKind {
+  bool byCategory = false;
+  bool byDescription = false;
+  std::vector<ReportItem> (*selectionRows)(const OptionRecord& options) = nullptr;
+  std::string_view columnHeads;
+  std::vector<ProgressTitle> progressTitles;
+};
+
+const DetailKind& detailKind(DetailSelection selection);
 
 // FromDate <= Datefld <= ToDate as day numbers; the category (and the
 // description) equal to OP_CATG (and OP_DESC) exactly, letter case
-// included, trailing blanks aside.
-inline bool detailSelects(DetailSelection selection, const OptionRecord& options, const ExpenseRecord& record) {
+// included, trailing blanks aside, when the kind selects by them.
+inline bool detailSelects(const DetailKind& kind, const OptionRecord& options, const ExpenseRecord& record) {
   if (record.Datefld < options.FromDate || record.Datefld > options.ToDate) return false;
-  switch (selection) {
-    case DetailSelection::CategoryAndDescription:
-      return record.Catagory == options.OP_CATG && record.Description == options.OP_DESC;
-    case DetailSelection::Category:
-      return record.Catagory == options.OP_CATG;
-    case DetailSelection::AllCategories:
-      return true;
-  }
-  return false;
+  return (!kind.byCategory || record.Catagory == options.OP_CATG) &&
+         (!kind.byDescription || record.Description == options.OP_DESC);
 }
 
 struct DetailTotals {
@@ -79,11 +86,10 @@ struct DetailLine {
 // After every page header but the first, LineCount is the header's height.
 inline constexpr int kDetailPageHeaderRows = 7;
 
-// The page header: RunDate, the title and PageNumber; the report's own
-// rows 2 and 3 (`selectionRows`); the range; the column heads of row 6
-// from column 4; a rule of equals signs.
-ReportSection detailPageHeader(const ReportRun& run, std::vector<ReportItem> selectionRows,
-                               std::string_view columnHeads);
+// The page header: RunDate, the title and PageNumber; the kind's rows 2
+// and 3; the range; the kind's column heads of row 6 from column 4; a rule
+// of equals signs.
+ReportSection detailPageHeader(const ReportRun& run, const DetailKind& kind);
 ReportSection detailLineSection(const DetailLine& line);
 ReportSection detailTotalsSection(const DetailTotals& totals);
 
