@@ -1,9 +1,10 @@
 // What the two summaries share: the variants (the complete file, or a date
-// range from the option record), their totals, and their two passes over
-// the file in TKK2 order. The first pass counts and sums the selected
-// records; then the page header is printed; the second pass forms groups of
-// consecutive selected records and prints a line for each group as the
-// next one begins, with its share of the total amount.
+// range from the option record), their totals and the section that prints
+// them, and their two passes over the file in TKK2 order. The first pass
+// counts and sums the selected records; then the page header is printed;
+// the second pass forms groups of consecutive selected records and prints
+// a line for each group as the next one begins, with its share of the
+// total amount.
 //
 // Both passes see the same records, so the lines are formed already while
 // the first pass reads the file and are kept until the totals are known
@@ -15,8 +16,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
+
 #include "app/ledger_files.h"
 #include "reports/kept_reading.h"
+#include "reports/report_layout.h"
 #include "reports/report_run.h"
 
 namespace tk {
@@ -35,6 +39,13 @@ struct SummaryTotals {
   int64_t amount = 0;   // their amounts, in cents
   int64_t lines = 0;    // group lines printed
 };
+
+// The totals section (layout section 3) of a summary: a rule of equals
+// signs from `ruleColumn` to column 79, then the number of group lines
+// under `linesLabel` (the figure `linesFigure`), the records and the
+// amount, each label ending in column 67.
+ReportSection summaryTotalsSection(const SummaryTotals& totals, int ruleColumn, std::string_view linesLabel,
+                                   std::string_view linesFigure);
 
 // Lines kept from the first pass (a few megabytes at most).
 inline constexpr size_t kSummaryLinesKept = 100000;
