@@ -105,6 +105,9 @@ class OptionScreen {
  public:
   OptionScreen(Session& session, const std::vector<ReportChoice>& choices)
       : session_(session), options_(session.options.record), menu_(optionMenu(choices)) {}
+  // The menu's actions hold the screen's address.
+  OptionScreen(const OptionScreen&) = delete;
+  OptionScreen& operator=(const OptionScreen&) = delete;
 
   void run() {
     window_ = session_.windows.open(optionScreenLayout(options_, state_, menu_));

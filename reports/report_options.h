@@ -30,6 +30,7 @@ enum class ReportPick { Nothing, Category, CategoryAndDescription };
 // Help entry shows, what it picks, and the report it starts. The report is
 // called without arguments beyond the session and reads the option record;
 // an empty one starts nothing (the screen is cleared as after a report).
+// The texts are views of texts that outlive the screen (literals).
 struct ReportChoice {
   std::string_view menuEntry;
   std::string_view helpEntry;
