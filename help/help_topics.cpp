@@ -71,23 +71,4 @@ void HelpTopics(WindowService& windows) {
   window->close();
 }
 
-// The report option screen's help entries (until its choices name their
-// screens by id).
-void HelpOneCategoryOneDescription(WindowService& windows) {
-  ShowHelpScreen(windows, HelpScreenId::kOneCategoryOneDescription);
-}
-void HelpOneCategoryAllDescriptions(WindowService& windows) {
-  ShowHelpScreen(windows, HelpScreenId::kOneCategoryAllDescriptions);
-}
-void HelpAllCategoriesAllDescriptions(WindowService& windows) {
-  ShowHelpScreen(windows, HelpScreenId::kAllCategoriesAllDescriptions);
-}
-void HelpDailySubtotals(WindowService& windows) { ShowHelpScreen(windows, HelpScreenId::kDailySubtotals); }
-void HelpSummaryByDescriptionRange(WindowService& windows) {
-  ShowHelpScreen(windows, HelpScreenId::kSummaryByDescriptionRange);
-}
-void HelpSummaryByCategoryRange(WindowService& windows) {
-  ShowHelpScreen(windows, HelpScreenId::kSummaryByCategoryRange);
-}
-
 }  // namespace tk

@@ -3,7 +3,8 @@
 
 #include <string>
 
-#include "platform/display/colours.h"
+#include "app/pointer_rest.h"
+#include "platform/display/palette.h"
 
 namespace tk {
 namespace {
@@ -13,8 +14,6 @@ constexpr Attr kFrameColour = colour(PcColour::LightCyan, PcColour::Blue);
 constexpr Attr kTitleColour = colour(PcColour::Yellow, PcColour::Blue);
 constexpr Attr kChoiceColour = colour(PcColour::Black, PcColour::LightGrey);
 constexpr Attr kShadowColour = colour(PcColour::Black, PcColour::Blue);
-constexpr Attr kSelectedColour = colour(PcColour::Yellow, PcColour::Red);
-constexpr Attr kButtonColour = colour(PcColour::White, PcColour::Green);
 
 // The fields, numbered in the order the cursor visits them.
 constexpr int kChoiceField = 1;
@@ -56,11 +55,11 @@ WindowLayout destinationLayout(DialogVariables& variables) {
                                          {9, 36, "SCREEN"}},
                                         bindText(variables.DestinationChoice),
                                         kChoiceColour,
-                                        kSelectedColour}),
+                                        palette::kSelected}),
       FieldDeclaration::makeEntry({15, 30, "s32", bindText(variables.DestinationFileName.data(), kFileNameEntryWidth),
-                                   kChoiceColour, kSelectedColour}),
-      FieldDeclaration::makeButton({19, 26, "   Ok   ", kButtonColour, kSelectedColour, key::kEnter}),
-      FieldDeclaration::makeButton({19, 42, "   Cancel   ", kButtonColour, kSelectedColour, key::kEsc}),
+                                   kChoiceColour, palette::kSelected}),
+      FieldDeclaration::makeButton({19, 26, "   Ok   ", palette::kButton, palette::kSelected, key::kEnter}),
+      FieldDeclaration::makeButton({19, 42, "   Cancel   ", palette::kButton, palette::kSelected, key::kEsc}),
   };
   return layout;
 }
@@ -75,7 +74,7 @@ void ChooseDestination(Session& session) {
     session.reportDestinationViewed = false;
   }
   auto window = session.windows.open(destinationLayout(variables));
-  session.windows.placePointer(13, 40);
+  restPointer(session.windows);
   while (true) {
     const int completed = window->accept();
     window->takeContents();

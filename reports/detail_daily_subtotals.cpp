@@ -37,30 +37,28 @@ ReportSection subtotalSection(const OpenDay& day) {
 }
 
 Status writeDailySubtotals(ReportRun& run, size_t linesKept) {
-  DetailReading reading;
+  const DetailKind& kind = detailKind(DetailSelection::AllCategories);
+  DetailReading reading(linesKept);
   const DetailTotals& totals = reading.totals;
   DetailLine line;
   OpenDay day;
   ReportLayout layout;
   layout.sections = {
-      detailPageHeader(run, {reportText(2, 33, "ALL CATEGORIES"), reportText(3, 32, "ALL DESCRIPTIONS")},
-                       "Date     Category             Description               Amount  Percentage"),
+      detailPageHeader(run, kind),
       detailLineSection(line),
       subtotalSection(day),
       detailTotalsSection(totals),
       reportSection(1),
   };
   ReportPrinter printer(layout, run, kDetailPageHeaderRows);
-  const auto selects = [&](const ExpenseRecord& record) {
-    return detailSelects(DetailSelection::AllCategories, run.options, record);
-  };
+  const auto selects = [&](const ExpenseRecord& record) { return detailSelects(kind, run.options, record); };
   const auto closeDay = [&] {
     day.DayDate = day.OpenDay;
     day.DayPercent = percentOf(day.DayTotal, totals.SelectedTotal);
     printer.printSection(kDaySubtotal);
   };
 
-  if (const Status read = readTotals(run, reading, linesKept, selects); !read) return read;
+  if (const Status read = readTotals(run, reading, selects); !read) return read;
   printer.startFirstPage();
   const Status listed = listSelected(run, reading, selects, [&](const DetailLine& selected) {
     if (!day.DayStarted) {

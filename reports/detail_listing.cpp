@@ -1,12 +1,56 @@
-// The sections that the four detail listings share.
+// The rows of the three selections, and the sections that the four detail
+// listings share.
 #include "reports/detail_listing.h"
 
 #include <utility>
 
 namespace tk {
 
-ReportSection detailPageHeader(const ReportRun& run, std::vector<ReportItem> selectionRows,
-                               std::string_view columnHeads) {
+namespace {
+
+constexpr std::string_view kPctgHeads = "Date     Category             Description               Amount      Pctg.";
+constexpr std::string_view kPercentageHeads =
+    "Date     Category             Description               Amount  Percentage";
+
+}  // namespace
+
+const DetailKind& detailKind(DetailSelection selection) {
+  // By DetailSelection.
+  static const DetailKind kKinds[] = {
+      {true, true,
+       [](const OptionRecord& options) -> std::vector<ReportItem> {
+         return {reportText(2, 22, "CATEGORY:"), reportField(2, 32, 15, ReportValue::text(options.OP_CATG)),
+                 reportText(3, 19, "DESCRIPTION:"), reportField(3, 32, 40, ReportValue::text(options.OP_DESC))};
+       },
+       kPctgHeads,
+       {{7, 26, "DATE RANGE OPTION SCREEN REPORT"},
+        {8, 24, "Detail Report by Single Category/"},
+        {9, 24, "Single Description/Date Range/"},
+        {10, 24, "Grand Totals"}}},
+      {true, false,
+       [](const OptionRecord& options) -> std::vector<ReportItem> {
+         return {reportText(2, 28, "CATEGORY:"), reportField(2, 38, 15, ReportValue::text(options.OP_CATG)),
+                 reportText(3, 32, "ALL DESCRIPTIONS")};
+       },
+       kPctgHeads,
+       {{7, 26, "DATE RANGE OPTION SCREEN REPORT"},
+        {8, 24, "Detail Report by Single Category/"},
+        {9, 24, "All Descriptions/Date Range/Grand"},
+        {10, 24, "Totals"}}},
+      {false, false,
+       [](const OptionRecord&) -> std::vector<ReportItem> {
+         return {reportText(2, 33, "ALL CATEGORIES"), reportText(3, 32, "ALL DESCRIPTIONS")};
+       },
+       kPercentageHeads,
+       {{7, 25, "DATE RANGE OPTION SCREEN REPORT"},
+        {8, 24, "Detail Report By All Categories/"},
+        {9, 24, "All Descriptions/Date Range/Grand"},
+        {10, 24, "Totals"}}},
+  };
+  return kKinds[static_cast<size_t>(selection)];
+}
+
+ReportSection detailPageHeader(const ReportRun& run, const DetailKind& kind) {
   std::vector<ReportItem> items = {
       reportField(1, 2, "d1", ReportValue::day(run.page.RunDate)),
       reportText(1, 28, "TALLYKEEPER DETAIL REPORT               Page:"),
@@ -16,10 +60,10 @@ ReportSection detailPageHeader(const ReportRun& run, std::vector<ReportItem> sel
       reportText(4, 43, "To:"),
       reportField(4, 47, "d1", ReportValue::day(run.options.ToDate)),
       reportText(5, 59, "Expense"),
-      reportText(6, 4, std::string(columnHeads)),
+      reportText(6, 4, std::string(kind.columnHeads)),
       reportRule(7, 1, 78, '='),
   };
-  for (ReportItem& item : selectionRows) items.push_back(std::move(item));
+  for (ReportItem& item : kind.selectionRows(run.options)) items.push_back(std::move(item));
   return reportSection(std::move(items));
 }
 

@@ -1,6 +1,6 @@
-// What the four detail listings share: the selection of a record (its date
-// within FromDate to ToDate, and for two of them its category, and its
-// description), their exact totals, the page header, detail line and
+// What the four detail listings share: their three selections as one table
+// of rows (detailKind: which records, the page header's rows that say so,
+// the column heads, the progress titles), their exact totals, the page header, detail line and
 // totals sections of their layouts, and the passes before the listing.
 //
 // Sums and counts are exact (cents and counts in int64); pictures meet
@@ -16,30 +16,37 @@
 #include <vector>
 
 #include "app/ledger_files.h"
-#include "platform/system/bulk_store.h"
+#include "reports/kept_reading.h"
 #include "reports/report_layout.h"
 #include "reports/report_printer.h"
 #include "reports/report_run.h"
 
 namespace tk {
 
-// Which records a detail listing selects, besides the date range.
+// The three selections of the detail listings.
 enum class DetailSelection { CategoryAndDescription, Category, AllCategories };
+
+// One selection: whether a record must match OP_CATG, and OP_DESC too; rows
+// 2 and 3 of its page header (they show what it selects); the column heads
+// of row 6; and the progress titles of its detail report (the report with
+// daily subtotals lists as AllCategories does, under titles of its own).
+struct DetailKind {
+  bool byCategory = false;
+  bool byDescription = false;
+  std::vector<ReportItem> (*selectionRows)(const OptionRecord& options) = nullptr;
+  std::string_view columnHeads;
+  std::vector<ProgressTitle> progressTitles;
+};
+
+const DetailKind& detailKind(DetailSelection selection);
 
 // FromDate <= Datefld <= ToDate as day numbers; the category (and the
 // description) equal to OP_CATG (and OP_DESC) exactly, letter case
-// included, trailing blanks aside.
-inline bool detailSelects(DetailSelection selection, const OptionRecord& options, const ExpenseRecord& record) {
+// included, trailing blanks aside, when the kind selects by them.
+inline bool detailSelects(const DetailKind& kind, const OptionRecord& options, const ExpenseRecord& record) {
   if (record.Datefld < options.FromDate || record.Datefld > options.ToDate) return false;
-  switch (selection) {
-    case DetailSelection::CategoryAndDescription:
-      return record.Catagory == options.OP_CATG && record.Description == options.OP_DESC;
-    case DetailSelection::Category:
-      return record.Catagory == options.OP_CATG;
-    case DetailSelection::AllCategories:
-      return true;
-  }
-  return false;
+  return (!kind.byCategory || record.Catagory == options.OP_CATG) &&
+         (!kind.byDescription || record.Description == options.OP_DESC);
 }
 
 struct DetailTotals {
@@ -79,11 +86,10 @@ struct DetailLine {
 // After every page header but the first, LineCount is the header's height.
 inline constexpr int kDetailPageHeaderRows = 7;
 
-// The page header: RunDate, the title and PageNumber; the report's own
-// rows 2 and 3 (`selectionRows`); the range; the column heads of row 6
-// from column 4; a rule of equals signs.
-ReportSection detailPageHeader(const ReportRun& run, std::vector<ReportItem> selectionRows,
-                               std::string_view columnHeads);
+// The page header: RunDate, the title and PageNumber; the kind's rows 2
+// and 3; the range; the kind's column heads of row 6 from column 4; a rule
+// of equals signs.
+ReportSection detailPageHeader(const ReportRun& run, const DetailKind& kind);
 ReportSection detailLineSection(const DetailLine& line);
 ReportSection detailTotalsSection(const DetailTotals& totals);
 
@@ -102,64 +108,51 @@ inline void printDetailLine(ReportRun& run, ReportPrinter& printer, int section,
 
 // Selected records kept from the first reading: 64 bytes each, so about
 // 64 MB at most, which the listing of a million records then prints without
-// reading the file again. Kept in blocks (platform/system/bulk_store.h),
-// so that the keeping never holds two copies while it grows. A reading that
-// meets exhausted memory reads the file again instead.
+// reading the file again (reports/kept_reading.h).
 inline constexpr size_t kDetailLinesKept = 1000000;
 static_assert(sizeof(DetailLine) <= 64);
 
 // What the reading before the listing leaves.
 struct DetailReading {
+  explicit DetailReading(size_t linesKept) : kept(linesKept) {}
+
   DetailTotals totals;
-  int64_t recordsRead = 0;
   bool lastRecordSelected = false;  // the last record of the file, in key order
-  bool keptAll = true;              // every selected record is in `kept`
-  BulkStore<DetailLine> kept;
+  KeptReading<DetailLine> kept;     // the selected records, when no more than linesKept
 };
 
 // The passes before the listing: FileTotal over every record, then
 // SelectedCount and SelectedTotal over the selected ones, and the shares.
 // Both are made from one reading of the file, which also keeps the selected
-// records when there are no more than `linesKept`; the progress counter
-// counts every record for each of the two passes.
+// records; the progress counter counts every record for each of the two
+// passes.
 template <class Selects>
-Status readTotals(ReportRun& run, DetailReading& reading, size_t linesKept, Selects&& selects) {
+Status readTotals(ReportRun& run, DetailReading& reading, Selects&& selects) {
   DetailTotals& totals = reading.totals;
-  const Status read = readPass(run, [&](const ExpenseRecord& record) {
-    ++reading.recordsRead;
+  const Status read = reading.kept.read(run, [&](const ExpenseRecord& record) {
     const int64_t cents = record.Amount.cents();
     totals.FileTotal += cents;
     reading.lastRecordSelected = selects(record);
     if (!reading.lastRecordSelected) return;
     ++totals.SelectedCount;
     totals.SelectedTotal += cents;
-    if (!reading.keptAll) return;
-    if (reading.kept.size() >= linesKept || !reading.kept.push_back(DetailLine::of(record))) {
-      reading.keptAll = false;
-      reading.kept.clear();
-    }
+    reading.kept.keep(DetailLine::of(record));
   });
   if (!read) return read;
-  run.progress.count(reading.recordsRead);
-  run.progress.passEnded();
+  reading.kept.countAsReading(run);
   totals.finish();
   return Status::success();
 }
 
 // The listing pass: `print(line)` for every selected record in key order,
-// from the records kept by readTotals when it kept them all (the progress
-// counter still counts every record of the file), or from a reading of
-// the file once more.
+// from the records readTotals kept, or from a reading of the file once more
+// when it could not keep them all.
 template <class Selects, class Print>
 Status listSelected(ReportRun& run, const DetailReading& reading, Selects&& selects, Print&& print) {
-  if (reading.keptAll) {
-    reading.kept.forEach(print);
-    run.progress.count(reading.recordsRead);
-    run.progress.passEnded();
-    return Status::success();
-  }
-  return readPass(run, [&](const ExpenseRecord& record) {
-    if (selects(record)) print(DetailLine::of(record));
+  return reading.kept.printOrReadAgain(run, print, [&] {
+    return readPass(run, [&](const ExpenseRecord& record) {
+      if (selects(record)) print(DetailLine::of(record));
+    });
   });
 }
 

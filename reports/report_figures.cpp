@@ -8,6 +8,7 @@
 #include "app/exchange/csv_writer.h"
 #include "app/exchange/record_text.h"
 #include "platform/values/day_number.h"
+#include "platform/values/overloaded.h"
 #include "platform/values/picture.h"
 
 namespace tk {
@@ -94,28 +95,37 @@ void appendIsoDate(std::string& out, int32_t day) {
 // The value of a figure as text appended to `out`, and what kind of JSON
 // value it is (nothing appended for Null).
 Shape appendFigure(const ReportValue& value, std::string& out) {
-  switch (value.kind()) {
-    case ReportValue::Kind::Cents:
-    case ReportValue::Kind::Amount:
-      appendCents(out, value.cents());
-      return Shape::Text;
-    case ReportValue::Kind::Count:
-    case ReportValue::Kind::Bar:
-      appendCount(out, value.count());
-      return Shape::Number;
-    case ReportValue::Kind::Number:
-      appendTwoPlaces(out, value.number());
-      return Shape::Text;
-    case ReportValue::Kind::Day:
-      if (value.day() < kFirstDayNumber || value.day() > kLastShownDay) return Shape::Null;
-      appendIsoDate(out, value.day());
-      return Shape::Text;
-    case ReportValue::Kind::Text:
-      appendUtf8(out, trimRight(value.text()));
-      return Shape::Text;
-  }
-  return Shape::Null;
+  return std::visit(Overloaded{
+                        [&](ReportValue::Cents cents) {
+                          appendCents(out, *cents.variable);
+                          return Shape::Text;
+                        },
+                        [&](ReportValue::Count count) {
+                          appendCount(out, *count.variable);
+                          return Shape::Number;
+                        },
+                        [&](ReportValue::Bar bar) {
+                          appendCount(out, *bar.eighths);
+                          return Shape::Number;
+                        },
+                        [&](ReportValue::Number number) {
+                          appendTwoPlaces(out, *number.variable);
+                          return Shape::Text;
+                        },
+                        [&](ReportValue::Day day) {
+                          if (*day.variable < kFirstDayNumber || *day.variable > kLastShownDay) return Shape::Null;
+                          appendIsoDate(out, *day.variable);
+                          return Shape::Text;
+                        },
+                        [&](ReportValue::Text text) {
+                          appendUtf8(out, trimRight(text.padded));
+                          return Shape::Text;
+                        },
+                    },
+                    value.variable);
 }
+
+bool isText(const ReportValue& value) { return std::holds_alternative<ReportValue::Text>(value.variable); }
 
 // Appends `text` as a JSON string, quoted and escaped.
 void appendJsonString(std::string& out, std::string_view text) {
@@ -138,7 +148,7 @@ void appendJsonString(std::string& out, std::string_view text) {
 
 // A figure as a JSON value; `scratch` keeps its room.
 void appendJsonFigure(std::string& out, const ReportValue& value, std::string& scratch) {
-  if (value.kind() == ReportValue::Kind::Text) {
+  if (isText(value)) {
     scratch.clear();
     appendFigure(value, scratch);
     appendJsonString(out, scratch);
@@ -161,7 +171,7 @@ void appendJsonFigure(std::string& out, const ReportValue& value, std::string& s
 void appendCsvFigure(std::string& out, const ReportValue& value, std::string& scratch) {
   const size_t from = out.size();
   appendFigure(value, out);
-  if (value.kind() != ReportValue::Kind::Text) return;
+  if (!isText(value)) return;
   if (out.find_first_of(",\"", from) == std::string::npos) return;
   scratch.assign(out, from, std::string::npos);
   out.resize(from);

@@ -27,16 +27,11 @@ struct OpenedOutput {
   std::shared_ptr<MemoryFile> screenFile;  // a screen report's
 };
 
-void showMessage(Session& session, std::string_view first, std::string_view second, std::string_view third) {
-  session.messageText.set(first, second, third);
-  ShowMessage(session.windows, session.messageText);
-}
-
 void cannotOpen(Session& session, const std::string& name, FileCode code) {
-  showMessage(session, "Report output cannot be opened:", name, quoteAsError(code));
+  ShowMessage(session, "Report output cannot be opened:", name, quoteAsError(code));
 }
 
-void printerNotResponding(Session& session) { showMessage(session, "Printer is not responding", "", ""); }
+void printerNotResponding(Session& session) { ShowMessage(session, "Printer is not responding", "", ""); }
 
 // Steps 3 to 5 after the dialog: what ReportDestination names, the printer
 // test, and the opening. Nothing when the report ends here (its message,
@@ -48,7 +43,7 @@ std::optional<OpenedOutput> openOutput(Session& session) {
     case ReportTarget::Kind::Cancel:
       return std::nullopt;
     case ReportTarget::Kind::Nothing:
-      showMessage(session, "No report destination was chosen.", "", "");
+      ShowMessage(session, "No report destination was chosen.", "", "");
       return std::nullopt;
     case ReportTarget::Kind::Screen: {
       session.reportDestination = kScreenReportName;
@@ -114,7 +109,7 @@ void keepFinalCount(Session& session, int64_t count) {
 void RunReport(Session& session, const ReportDefinition& report) {
   OpenDataFile(session);
   if (session.expenses.records() < 1) {
-    showMessage(session, "THERE ARE NO RECORDS IN THE DATA FILE ", "Add at least one record before running",
+    ShowMessage(session, "THERE ARE NO RECORDS IN THE DATA FILE ", "Add at least one record before running",
                 "any reports.  Thank you.");
     return;
   }
@@ -139,7 +134,7 @@ void RunReport(Session& session, const ReportDefinition& report) {
   opened->sink.reset();
 
   if (!written) {
-    showMessage(session, "The report stopped: the ledger cannot be read", session.expenses.name(),
+    ShowMessage(session, "The report stopped: the ledger cannot be read", session.expenses.name(),
                 quoteAsError(fileCodeOf(written.error())));
     return;
   }
@@ -147,7 +142,7 @@ void RunReport(Session& session, const ReportDefinition& report) {
     if (opened->target.kind == ReportTarget::Kind::Port) {
       printerNotResponding(session);
     } else {
-      showMessage(session, "Report output could not be written:", opened->name, quoteAsError(fileCodeOf(closed.error())));
+      ShowMessage(session, "Report output could not be written:", opened->name, quoteAsError(fileCodeOf(closed.error())));
     }
     return;
   }

@@ -5,29 +5,10 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/values/overloaded.h"
 #include "reports/report_output.h"
 
 namespace tk {
-
-ReportValue ReportValue::cents(const int64_t& variable) { return ReportValue(Kind::Cents, &variable); }
-ReportValue ReportValue::amount(const PackedAmount& variable) { return ReportValue(Kind::Amount, &variable); }
-ReportValue ReportValue::count(const int64_t& variable) { return ReportValue(Kind::Count, &variable); }
-ReportValue ReportValue::number(const double& variable) { return ReportValue(Kind::Number, &variable); }
-ReportValue ReportValue::day(const int32_t& variable) { return ReportValue(Kind::Day, &variable); }
-ReportValue ReportValue::bar(const int64_t& eighths) { return ReportValue(Kind::Bar, &eighths); }
-
-int64_t ReportValue::cents() const {
-  if (kind_ == Kind::Amount) return static_cast<const PackedAmount*>(variable_)->cents();
-  return kind_ == Kind::Cents ? *static_cast<const int64_t*>(variable_) : 0;
-}
-int64_t ReportValue::count() const {
-  return kind_ == Kind::Count || kind_ == Kind::Bar ? *static_cast<const int64_t*>(variable_) : 0;
-}
-double ReportValue::number() const { return kind_ == Kind::Number ? *static_cast<const double*>(variable_) : 0.0; }
-int32_t ReportValue::day() const { return kind_ == Kind::Day ? *static_cast<const int32_t*>(variable_) : 0; }
-std::string_view ReportValue::text() const {
-  return kind_ == Kind::Text ? std::string_view(static_cast<const char*>(variable_), textWidth_) : std::string_view();
-}
 
 namespace {
 
@@ -43,76 +24,55 @@ void appendUtf8Bar(std::string& out, int64_t eighths, int width) {
   out += kPartial[eighths % 8];
 }
 
+// A number as `picture` writes it, the general way.
+std::string formatted(ReportValue::Cents value, const Picture& picture) {
+  // Whole cents are exact in a double far beyond any picture's width.
+  return picture.format(static_cast<double>(*value.variable) / 100.0);
+}
+std::string formatted(ReportValue::Count value, const Picture& picture) {
+  return picture.format(static_cast<double>(*value.variable));
+}
+std::string formatted(ReportValue::Number value, const Picture& picture) { return picture.format(*value.variable); }
+std::string formatted(ReportValue::Day value, const Picture& picture) { return picture.format(*value.variable); }
+
+// The same bytes at `out`, the fast way.
+void formatInto(ReportValue::Cents value, const Picture& picture, char* out) {
+  picture.formatScaledInto(*value.variable, 2, out);
+}
+void formatInto(ReportValue::Count value, const Picture& picture, char* out) {
+  picture.formatScaledInto(*value.variable, 0, out);
+}
+void formatInto(ReportValue::Number value, const Picture& picture, char* out) {
+  picture.formatInto(*value.variable, out);
+}
+void formatInto(ReportValue::Day value, const Picture& picture, char* out) { picture.formatInto(*value.variable, out); }
+
+void copyInto(std::string_view text, char* out) { std::memcpy(out, text.data(), text.size()); }
+
 }  // namespace
 
-std::string ReportValue::written(const Picture* picture, int width) const {
-  const size_t size = static_cast<size_t>(width);
-  if (kind_ == Kind::Bar) {
-    std::string drawn(size, ' ');
-    std::fill_n(drawn.begin(), std::min<int64_t>(barColumns(count()), width), '#');
-    return drawn;
-  }
-  if (kind_ == Kind::Text) {
-    const std::string_view text(static_cast<const char*>(variable_), textWidth_);
-    return picture != nullptr ? picture->formatText(text) : padText(text, size);
-  }
-  if (picture == nullptr) {
-    // A number without a picture is written as a string picture writes it.
-    const Picture plain = Picture::of("s" + std::to_string(std::clamp(width, 1, Picture::kMaxWidth)));
-    return padText(written(&plain, width), size);
-  }
-  switch (kind_) {
-    case Kind::Cents:
-      // Whole cents are exact in a double far beyond any picture's width.
-      return picture->format(static_cast<double>(*static_cast<const int64_t*>(variable_)) / 100.0);
-    case Kind::Amount:
-      return picture->format(static_cast<const PackedAmount*>(variable_)->toDouble());
-    case Kind::Count:
-      return picture->format(static_cast<double>(*static_cast<const int64_t*>(variable_)));
-    case Kind::Number:
-      return picture->format(*static_cast<const double*>(variable_));
-    case Kind::Day:
-      return picture->format(*static_cast<const int32_t*>(variable_));
-    case Kind::Text:
-    case Kind::Bar:
-      break;
-  }
-  return std::string(size, ' ');
-}
-
 void ReportValue::writeInto(const Picture* picture, int width, char* out) const {
-  if (kind_ == Kind::Text && picture == nullptr) {  // a record's text, the most common field
-    const size_t size = static_cast<size_t>(width);
-    const size_t taken = std::min(textWidth_, size);
-    std::memcpy(out, variable_, taken);
-    std::memset(out + taken, ' ', size - taken);
-    return;
-  }
-  if (picture == nullptr || kind_ == Kind::Text || kind_ == Kind::Bar) {
-    const std::string text = written(picture, width);
-    std::memcpy(out, text.data(), text.size());
-    return;
-  }
-  switch (kind_) {
-    case Kind::Cents:
-      picture->formatScaledInto(*static_cast<const int64_t*>(variable_), 2, out);
-      return;
-    case Kind::Amount:
-      picture->formatScaledInto(static_cast<const PackedAmount*>(variable_)->cents(), 2, out);
-      return;
-    case Kind::Count:
-      picture->formatScaledInto(*static_cast<const int64_t*>(variable_), 0, out);
-      return;
-    case Kind::Number:
-      picture->formatInto(*static_cast<const double*>(variable_), out);
-      return;
-    case Kind::Day:
-      picture->formatInto(*static_cast<const int32_t*>(variable_), out);
-      return;
-    case Kind::Text:
-    case Kind::Bar:
-      break;
-  }
+  const size_t size = static_cast<size_t>(width);
+  std::visit(Overloaded{
+                 [&](const Text& text) {
+                   if (picture != nullptr) return copyInto(picture->formatText(text.padded), out);
+                   // A record's text, the most common field.
+                   const size_t taken = std::min(text.padded.size(), size);
+                   std::memcpy(out, text.padded.data(), taken);
+                   std::memset(out + taken, ' ', size - taken);
+                 },
+                 [&](const Bar& bar) {
+                   std::memset(out, ' ', size);
+                   std::memset(out, '#', static_cast<size_t>(std::min<int64_t>(barColumns(*bar.eighths), width)));
+                 },
+                 [&](const auto& number) {
+                   if (picture != nullptr) return formatInto(number, *picture, out);
+                   // A number without a picture is written as a string picture writes it.
+                   const Picture plain = Picture::of("s" + std::to_string(std::clamp(width, 1, Picture::kMaxWidth)));
+                   copyInto(padText(formatted(number, plain), size), out);
+                 },
+             },
+             variable);
 }
 
 ReportItem reportText(int row, int col, std::string text) {
@@ -175,7 +135,7 @@ const ReportSection& ReportLayout::section(int number) const {
 
 bool ReportLayout::rowHasBar(int sectionNumber, int row) const {
   for (const ReportItem& item : section(sectionNumber).items) {
-    if (item.row == row && item.value && item.value->kind() == ReportValue::Kind::Bar) return true;
+    if (item.row == row && item.bar() != nullptr) return true;
   }
   return false;
 }
@@ -194,12 +154,13 @@ void ReportLayout::writeRow(int sectionNumber, int row, std::string& line, bool 
     };
     std::vector<Bar> bars;
     for (const ReportItem& item : section(sectionNumber).items) {
-      if (item.row != row || !item.value || item.value->kind() != ReportValue::Kind::Bar) continue;
+      const ReportValue::Bar* bar = item.bar();
+      if (item.row != row || bar == nullptr) continue;
       if (item.col < 1 || item.col > columns) continue;
       const size_t at = static_cast<size_t>(item.col - 1);
       const int width = std::min(item.width, columns - item.col + 1);
       std::fill_n(cells.begin() + static_cast<std::ptrdiff_t>(at), width, ' ');
-      bars.push_back({at, width, item.value->count()});
+      bars.push_back({at, width, *bar->eighths});
     }
     std::sort(bars.begin(), bars.end(), [](const Bar& a, const Bar& b) { return a.at < b.at; });
     line.clear();

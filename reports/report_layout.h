@@ -27,10 +27,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "platform/values/fixed_text.h"
-#include "platform/values/packed_amount.h"
 #include "platform/values/picture.h"
 
 namespace tk {
@@ -42,49 +42,52 @@ inline constexpr int kFewestReportColumns = 64;
 inline constexpr int kMostReportColumns = 250;
 
 // What a field shows: a variable of the run, read each time its section is
-// printed. The variable must outlive the layout.
-class ReportValue {
- public:
-  static ReportValue cents(const int64_t& variable);  // an amount in cents
-  static ReportValue amount(const PackedAmount& variable);
-  static ReportValue count(const int64_t& variable);   // a count, a page number
-  static ReportValue number(const double& variable);   // a percentage, an average
-  static ReportValue day(const int32_t& variable);     // a day number
-  template <size_t N>
-  static ReportValue text(const FixedText<N>& variable) {
-    return ReportValue(Kind::Text, variable.data(), N);
-  }
+// printed. The variable must outlive the layout. It is one of the
+// alternatives below; the code that writes values (the layout, the
+// figures) visits them with std::visit, so that each kind is handled in
+// one place there.
+struct ReportValue {
+  struct Cents {  // an amount in cents
+    const int64_t* variable;
+  };
+  struct Count {  // a count, a page number
+    const int64_t* variable;
+  };
+  struct Number {  // a percentage, an average
+    const double* variable;
+  };
+  struct Day {  // a day number
+    const int32_t* variable;
+  };
+  struct Text {  // a fixed-length text, with its padding
+    std::string_view padded;
+  };
   // A bar of `eighths` eighths of a column: in code page 437 one "#" for
   // each whole column it rounds to (at least one for a bar above 0), in
   // UTF-8 full blocks and the eighth block of what is left (ReportLayout::
   // writeRow).
-  static ReportValue bar(const int64_t& eighths);
+  struct Bar {
+    const int64_t* eighths;
+  };
+  using Variable = std::variant<Cents, Count, Number, Day, Text, Bar>;
 
-  enum class Kind { Cents, Amount, Count, Number, Day, Text, Bar };
-  Kind kind() const { return kind_; }
-  // The variable's value now, by kind: cents (Cents, Amount), a count
-  // (Count, Bar), a number, a day number, the text with its padding.
-  int64_t cents() const;
-  int64_t count() const;
-  double number() const;
-  int32_t day() const;
-  std::string_view text() const;
+  Variable variable;
 
-  // The value as `picture` writes it; without a picture, its text (a number
-  // as the digits a string picture gives) cut or padded to `width`.
-  std::string written(const Picture* picture, int width) const;
-  // The same bytes at `out`: the picture's width, or `width` without one.
-  // Numbers go the pictures' fast way (Picture::formatInto), from their
-  // exact cents and counts.
+  static ReportValue cents(const int64_t& variable) { return {Cents{&variable}}; }
+  static ReportValue count(const int64_t& variable) { return {Count{&variable}}; }
+  static ReportValue number(const double& variable) { return {Number{&variable}}; }
+  static ReportValue day(const int32_t& variable) { return {Day{&variable}}; }
+  template <size_t N>
+  static ReportValue text(const FixedText<N>& variable) {
+    return {Text{std::string_view(variable.data(), N)}};
+  }
+  static ReportValue bar(const int64_t& eighths) { return {Bar{&eighths}}; }
+
+  // The value as `picture` writes it at `out` (the picture's width);
+  // without a picture, its text (a number as the digits a string picture
+  // gives) cut or padded to `width`. Numbers go the pictures' fast way
+  // (Picture::formatInto), from their exact cents and counts.
   void writeInto(const Picture* picture, int width, char* out) const;
-
- private:
-  ReportValue(Kind kind, const void* variable, size_t textWidth = 0)
-      : kind_(kind), variable_(variable), textWidth_(textWidth) {}
-
-  Kind kind_;
-  const void* variable_;
-  size_t textWidth_;
 };
 
 // A constant text or a field at a row and column of its section.
@@ -95,6 +98,9 @@ struct ReportItem {
   std::optional<ReportValue> value;  // set for a field
   int width = 0;                     // a field's width
   std::optional<Picture> picture;    // a field's picture, when it has one
+
+  // The bar the field draws, when it is one.
+  const ReportValue::Bar* bar() const { return value ? std::get_if<ReportValue::Bar>(&value->variable) : nullptr; }
 };
 
 ReportItem reportText(int row, int col, std::string text);

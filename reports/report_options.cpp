@@ -2,13 +2,16 @@
 // checks of the dates and the buttons, and the option file's lifetime.
 #include "reports/report_options.h"
 
-#include <array>
+#include <functional>
 #include <memory>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/browse_records.h"
-#include "help/help_topics.h"
+#include "platform/display/palette.h"
 #include "platform/storage/indexed_file.h"
+#include "platform/window/acting_menu.h"
 
 namespace tk {
 namespace {
@@ -20,45 +23,17 @@ constexpr Attr kTitleColour = colour(PcColour::Yellow, PcColour::Blue);
 constexpr Attr kHeadColour = colour(PcColour::LightCyan, PcColour::Blue);
 constexpr Attr kDateColour = colour(PcColour::Black, PcColour::LightGrey);
 constexpr Attr kChosenColour = colour(PcColour::Black, PcColour::Cyan);
-constexpr Attr kButtonColour = colour(PcColour::White, PcColour::Green);
-constexpr Attr kSelectedColour = colour(PcColour::Yellow, PcColour::Red);
 constexpr Attr kMessageColour = colour(PcColour::Yellow, PcColour::Blue);
 
 constexpr int kPointerRow = 10, kPointerColumn = 40;
 constexpr size_t kMessageWidth = 70;
 
-struct ReportChoiceEntry {
-  std::string_view menuEntry;
-  std::string_view message;  // put in OptionMessage when the choice is made
-  void (*help)(WindowService&);
-};
-
-// By report choice 1 to 6, in menu order.
-constexpr std::array<ReportChoiceEntry, 6> kChoices = {{
-    {"One Catagory/One Description DR", "Detail Report by Single Cat./Single Desc./Date Range/Grand Totals",
-     HelpOneCategoryOneDescription},
-    {"One Catagory/All Descriptions DR", "Detail Report by Single Cat./All Desc./Date Range/Grand Totals",
-     HelpOneCategoryAllDescriptions},
-    {"All Catagories/All Descriptions DR", "Detail Report by All Categories/All Desc./Date Range/Grand Totals",
-     HelpAllCategoriesAllDescriptions},
-    {"All Cat./All Desc. Subtotals DR", "Detail Report by All Cat./All Desc./Date Range/Day ST/Grand Totals",
-     HelpDailySubtotals},
-    {"Summary By Description DR", "Summary Report by Description/Date Range/Grand Totals",
-     HelpSummaryByDescriptionRange},
-    {"Summary By Catagory DR", "Summary Report by Category/Date Range/Grand Totals", HelpSummaryByCategoryRange},
-}};
-
-constexpr std::array<std::string_view, 6> kHelpEntries = {
-    "Help - One Cat./One Desc.",    "Help - One Cat./All Desc.",     "Help - All Cat./All Desc.",
-    "Help - All Cat./All Desc. ST", "Help - Summary By Description", "Help - Summary By Catagory",
-};
-
-// Choices 1 and 2 pick a category; choice 1 its description too.
-constexpr int kOneCategoryOneDescription = 1, kOneCategoryAllDescriptions = 2;
+// What choosing an item of the window's menu does.
+using OptionMenu = ActingMenu<std::function<void()>>;
 
 // The window's own variables.
 struct OptionScreenState {
-  int ReportChoice = 0;  // 0 no report chosen, 1 to 6 the menu's choices
+  const ReportChoice* chosen = nullptr;  // nullptr: no report chosen
   FixedText<10> ChosenCategory;
   FixedText<32> ChosenDescription;
   FixedText<70> OptionMessage;
@@ -66,7 +41,7 @@ struct OptionScreenState {
   FixedText<32> DescriptionShown;
 };
 
-WindowLayout optionScreenLayout(OptionRecord& options, OptionScreenState& state) {
+WindowLayout optionScreenLayout(OptionRecord& options, OptionScreenState& state, const OptionMenu& menu) {
   WindowLayout layout;
   layout.baseColour = kWindowColour;
   layout.boxes = {BoxItem{5, 4, 18, 77, kWindowColour, {11, 16}}};
@@ -77,27 +52,18 @@ WindowLayout optionScreenLayout(OptionRecord& options, OptionScreenState& state)
       {9, 20, "Category             Description", kHeadColour},
   };
   layout.fields = {
-      FieldDeclaration::makeButton({12, 26, "  Select Category/Description  ", kButtonColour, kSelectedColour}),
-      FieldDeclaration::makeButton({14, 26, "   Start Report   ", kButtonColour, kSelectedColour}),
-      FieldDeclaration::makeButton({14, 47, "  Cancel  ", kButtonColour, kSelectedColour}),
-      FieldDeclaration::makeEntry({8, 19, "d1B", bindInteger(options.FromDate), kDateColour, kSelectedColour}),
-      FieldDeclaration::makeEntry({8, 30, "d1B", bindInteger(options.ToDate), kDateColour, kSelectedColour}),
+      FieldDeclaration::makeButton({12, 26, "  Select Category/Description  ", palette::kButton, palette::kSelected}),
+      FieldDeclaration::makeButton({14, 26, "   Start Report   ", palette::kButton, palette::kSelected}),
+      FieldDeclaration::makeButton({14, 47, "  Cancel  ", palette::kButton, palette::kSelected}),
+      FieldDeclaration::makeEntry({8, 19, "d1B", bindInteger(options.FromDate), kDateColour, palette::kSelected}),
+      FieldDeclaration::makeEntry({8, 30, "d1B", bindInteger(options.ToDate), kDateColour, palette::kSelected}),
       FieldDeclaration::makeDisplay({10, 19, "s10", bindText(state.CategoryShown), kChosenColour, kChosenColour}),
       FieldDeclaration::makeDisplay(
           {10, 32, "s32", bindText(state.DescriptionShown), kChosenColour, kChosenColour}),
       FieldDeclaration::makeDisplay(
           {17, 6, "s70", bindText(state.OptionMessage), kMessageColour, kMessageColour}),
   };
-  std::vector<MenuEntry> reports;
-  for (const ReportChoiceEntry& choice : kChoices) reports.push_back(MenuEntry::item(std::string(choice.menuEntry)));
-  reports.push_back(MenuEntry::line());
-  reports.push_back(MenuEntry::item("Exit"));
-  std::vector<MenuEntry> help;
-  for (std::string_view entry : kHelpEntries) help.push_back(MenuEntry::item(std::string(entry)));
-  MenuBarLayout menu;
-  menu.row = 2;
-  menu.menus = {MenuEntry::sub("Reports", std::move(reports)), MenuEntry::sub("Help", std::move(help))};
-  layout.menuBar = std::move(menu);
+  layout.menuBar = MenuBarLayout{2, menu.entries()};
   return layout;
 }
 
@@ -137,11 +103,14 @@ class OptionFileLifetime {
 
 class OptionScreen {
  public:
-  OptionScreen(Session& session, const DateRangeReports& reports)
-      : session_(session), reports_(reports), options_(session.options.record) {}
+  OptionScreen(Session& session, const std::vector<ReportChoice>& choices)
+      : session_(session), options_(session.options.record), menu_(optionMenu(choices)) {}
+  // The menu's actions hold the screen's address.
+  OptionScreen(const OptionScreen&) = delete;
+  OptionScreen& operator=(const OptionScreen&) = delete;
 
   void run() {
-    window_ = session_.windows.open(optionScreenLayout(options_, state_));
+    window_ = session_.windows.open(optionScreenLayout(options_, state_, menu_));
     OptionFileLifetime optionFile(session_);
     ClearOptions();
     session_.options.add();
@@ -151,19 +120,30 @@ class OptionScreen {
       window_->redisplay(kOptionMessage);
       const int completed = window_->accept();
       window_->takeContents();
-      if (completed == kExitItem) break;
       act(completed, window_->lastKey());
+      if (exitChosen_) break;
     }
     optionFile.end();
     window_->close();
   }
 
  private:
-  void act(int completed, int key) {
-    if (completed <= kFirstReportItem && completed >= kLastReportItem) return chooseReport(-1 - completed);
-    if (completed <= kFirstHelpItem && completed >= kLastHelpItem) {
-      return kChoices[static_cast<size_t>(-11 - completed)].help(session_.windows);
+  // The Reports menu: an item per choice, then Exit; the Help menu: the
+  // choices' help entries in the same order.
+  OptionMenu optionMenu(const std::vector<ReportChoice>& choices) {
+    std::vector<OptionMenu::Entry> reports, help;
+    for (const ReportChoice& choice : choices) {
+      reports.push_back(OptionMenu::item(std::string(choice.menuEntry), [this, &choice] { chooseReport(choice); }));
+      help.push_back(OptionMenu::item(std::string(choice.helpEntry),
+                                      [this, &choice] { ShowHelpScreen(session_.windows, choice.helpScreen); }));
     }
+    reports.push_back(OptionMenu::line());
+    reports.push_back(OptionMenu::item("Exit", [this] { exitChosen_ = true; }));
+    return OptionMenu({OptionMenu::sub("Reports", std::move(reports)), OptionMenu::sub("Help", std::move(help))});
+  }
+
+  void act(int completed, int key) {
+    if (const std::function<void()>* chosen = menu_.actionOf(completed)) return (*chosen)();
     switch (completed) {
       case kFromDate: return fromDateCompleted(key);
       case kToDate: return toDateCompleted(key);
@@ -189,7 +169,7 @@ class OptionScreen {
     state_.ChosenDescription.clear();
     state_.CategoryShown.clear();
     state_.DescriptionShown.clear();
-    state_.ReportChoice = 0;
+    state_.chosen = nullptr;
     for (int field : {kFromDate, kToDate, kCategoryShown, kDescriptionShown, kOptionMessage}) {
       window_->redisplay(field);
     }
@@ -210,16 +190,16 @@ class OptionScreen {
 
   static bool endedByEnterOrDown(int key) { return key == key::kEnter || key == key::kDown; }
 
-  void chooseReport(int choice) {
+  void chooseReport(const ReportChoice& choice) {
     ClearOptions();
-    state_.ReportChoice = choice;
-    state_.OptionMessage = kChoices[static_cast<size_t>(choice - 1)].message;
+    state_.chosen = &choice;
+    state_.OptionMessage = choice.message;
     window_->select(kFromDate);
   }
 
   // A date typed before a report is chosen is gone again.
   bool refusedWithoutChoice() {
-    if (state_.ReportChoice != 0) return false;
+    if (state_.chosen != nullptr) return false;
     session_.windows.beep();
     ClearOptions();
     state_.OptionMessage = "Please select a report option";
@@ -267,7 +247,7 @@ class OptionScreen {
   }
 
   bool refusedBeforeChoice() {
-    if (state_.ReportChoice != 0) return false;
+    if (state_.chosen != nullptr) return false;
     refuse("Please select a report option first");
     clearDates();
     return true;
@@ -275,7 +255,8 @@ class OptionScreen {
 
   void selectCategory() {
     if (refusedBeforeChoice()) return;
-    if (state_.ReportChoice != kOneCategoryOneDescription && state_.ReportChoice != kOneCategoryAllDescriptions) {
+    const ReportPick pick = state_.chosen->pick;
+    if (pick == ReportPick::Nothing) {
       refuse("This feature is not used for this option...");
       return;
     }
@@ -285,7 +266,7 @@ class OptionScreen {
     state_.ChosenCategory = picked.Catagory.view();
     options_.OP_CATG = picked.Catagory.view();
     state_.CategoryShown = picked.Catagory.view();
-    if (state_.ReportChoice == kOneCategoryOneDescription) {
+    if (pick == ReportPick::CategoryAndDescription) {
       state_.ChosenDescription = picked.Description.view();
       options_.OP_DESC = picked.Description.view();
       state_.DescriptionShown = picked.Description.view();
@@ -298,13 +279,13 @@ class OptionScreen {
     window_->redisplay(kDescriptionShown);
   }
 
-  // No test is made that a category was picked: choices 1 and 2 run with a
-  // blank category then, and list nothing.
+  // No test is made that a category was picked: a choice that picks one
+  // runs with a blank category then, and lists nothing.
   void startReport() {
     if (refusedBeforeChoice()) return;
     if (!datesUsable()) return;
     session_.options.put();
-    if (const DateRangeReports::Procedure& report = reports_.forChoice(state_.ReportChoice)) report(session_);
+    if (state_.chosen->procedure) state_.chosen->procedure(session_);
     ClearOptions();
     session_.windows.setRows(25);  // the viewer may have left 50 lines
     window_->redisplayAll();
@@ -312,31 +293,19 @@ class OptionScreen {
   }
 
   Session& session_;
-  const DateRangeReports& reports_;
   OptionRecord& options_;
   OptionScreenState state_;
+  const OptionMenu menu_;
+  bool exitChosen_ = false;
   std::unique_ptr<Window> window_;
 };
 
 }  // namespace
 
-const DateRangeReports::Procedure& DateRangeReports::forChoice(int choice) const {
-  static const Procedure none;
-  switch (choice) {
-    case 1: return detailByCategoryAndDescription;
-    case 2: return detailByCategory;
-    case 3: return detailAllCategories;
-    case 4: return detailDailySubtotals;
-    case 5: return summaryByDescriptionRange;
-    case 6: return summaryByCategoryRange;
-    default: return none;
-  }
-}
-
 void ReportOptions(Session& session) { ReportOptions(session, dateRangeReports()); }
 
-void ReportOptions(Session& session, const DateRangeReports& reports) {
-  OptionScreen screen(session, reports);
+void ReportOptions(Session& session, const std::vector<ReportChoice>& choices) {
+  OptionScreen screen(session, choices);
   screen.run();
 }
 

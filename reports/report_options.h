@@ -1,8 +1,8 @@
 // ReportOptions: the "REPORT DATE RANGE/OPTION SCREEN", where the user
-// picks one of the six date-range reports from the window's menu, types a
-// From and a To date, for the first two reports picks a category (and a
-// description) from the browse list, and starts the report. The window stays
-// open, report after report, until "Exit".
+// picks one of the date-range reports (a ReportChoice each) from the
+// window's menu, types a From and a To date, for the first two reports
+// picks a category (and a description) from the browse list, and starts
+// the report. The window stays open, report after report, until "Exit".
 //
 // The choices reach the reports in the option record in memory
 // (session.options.record: FromDate, ToDate, OP_CATG, OP_DESC). While the
@@ -13,35 +13,42 @@
 #pragma once
 
 #include <functional>
+#include <string_view>
+#include <vector>
 
 #include "app/session.h"
+#include "help/help_screen.h"
 
 namespace tk {
 
-// The six reports the screen starts, by report choice; each is called
-// without arguments beyond the session and reads the option record. An
-// empty entry starts nothing (the screen is cleared as after a report).
-struct DateRangeReports {
-  using Procedure = std::function<void(Session&)>;
-  Procedure detailByCategoryAndDescription;  // choice 1
-  Procedure detailByCategory;                // choice 2
-  Procedure detailAllCategories;             // choice 3
-  Procedure detailDailySubtotals;            // choice 4
-  Procedure summaryByDescriptionRange;       // choice 5
-  Procedure summaryByCategoryRange;          // choice 6
+// What "Select Category/Description" takes from the picked record for a
+// report choice; a choice that picks nothing refuses the button.
+enum class ReportPick { Nothing, Category, CategoryAndDescription };
 
-  // The report of choice 1 to 6.
-  const Procedure& forChoice(int choice) const;
+// One report choice of the screen: its entry in the Reports menu and in
+// the Help menu, the message shown when it is chosen, the help screen its
+// Help entry shows, what it picks, and the report it starts. The report is
+// called without arguments beyond the session and reads the option record;
+// an empty one starts nothing (the screen is cleared as after a report).
+// The texts are views of texts that outlive the screen (literals).
+struct ReportChoice {
+  std::string_view menuEntry;
+  std::string_view helpEntry;
+  std::string_view message;
+  HelpScreenId helpScreen;
+  ReportPick pick;
+  std::function<void(Session&)> procedure;
 };
 
-// The program's own date-range reports.
-DateRangeReports dateRangeReports();
+// The program's own six date-range reports, in menu order: the screen's
+// menus and item numbers follow from them.
+std::vector<ReportChoice> dateRangeReports();
 
-// The screen with the program's own reports, and with a given table.
+// The screen with the program's own reports, and with given choices.
 void ReportOptions(Session& session);
-void ReportOptions(Session& session, const DateRangeReports& reports);
+void ReportOptions(Session& session, const std::vector<ReportChoice>& choices);
 
-// The window's fields and menu items, as the accept step numbers them.
+// The window's fields, as the accept step numbers them.
 namespace optionscreen {
 inline constexpr int kSelectCategory = 1;
 inline constexpr int kStartReport = 2;
@@ -51,12 +58,6 @@ inline constexpr int kToDate = 5;
 inline constexpr int kCategoryShown = 6;
 inline constexpr int kDescriptionShown = 7;
 inline constexpr int kOptionMessage = 8;
-
-inline constexpr int kFirstReportItem = -2;  // report choice n is item -1 - n
-inline constexpr int kLastReportItem = -7;
-inline constexpr int kExitItem = -9;
-inline constexpr int kFirstHelpItem = -11;   // the help of choice n is item -10 - n
-inline constexpr int kLastHelpItem = -16;
 }  // namespace optionscreen
 
 }  // namespace tk

@@ -48,13 +48,9 @@ class ReportOutput {
   // The end of a page: the form feed for a printer port, nothing otherwise.
   void pageBreak();
   // Ejects the last page of a printer port, writes what is held and
-  // finishes the sink: the first failure of any write, or of the finish
-  // (a print command that did not succeed).
+  // finishes the sink: the first failure of any write (the blocks after it
+  // are dropped), or of the finish (a print command that did not succeed).
   Status close();
-  // A write has failed (as far as is known yet, when overlapped); later
-  // writes are dropped.
-  bool failed() const { return !failure_.ok(); }
-  bool printerPort() const { return stream_ == Stream::PrinterPort; }
   Encoding encoding() const { return encoding_; }
 
  private:

@@ -14,7 +14,7 @@ ReportPrinter::ReportPrinter(const ReportLayout& layout, ReportOutput& output, R
   if (output_.encoding() == ReportOutput::Encoding::Utf8) {
     for (const ReportSection& section : layout_.sections) {
       for (const ReportItem& item : section.items) {
-        if (item.value && item.value->kind() == ReportValue::Kind::Bar) barsInUtf8_ = true;
+        if (item.bar() != nullptr) barsInUtf8_ = true;
       }
     }
   }

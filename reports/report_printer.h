@@ -59,7 +59,6 @@ class ReportPrinter {
   void addLines(int lines) { lineCount_ += lines; }
   // A LineCount past the page's last line starts the next page.
   void pageTest();
-  int lineCount() const { return lineCount_; }
 
  private:
   void startNextPage();

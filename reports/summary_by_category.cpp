@@ -117,19 +117,7 @@ ReportLayout categoryLayout(const CategoryReport& report, const ReportRun& run, 
                    reportFigure("amount", ReportValue::cents(line.Amount)),
                    reportFigure("share", ReportValue::number(report.Pctg)),
                    reportFigure("largest", ReportValue::cents(line.MaxSingleExpenditure))}),
-      withFigures(reportSection({
-                      reportRule(1, 48, 32, '='),
-                      reportText(2, 51, "TOTAL CATEGORIES:"),
-                      reportField(2, 73, "n7", ReportValue::count(report.totals.lines)),
-                      reportText(3, 54, "TOTAL RECORDS:"),
-                      reportField(3, 73, "n7", ReportValue::count(report.totals.records)),
-                      reportText(4, 55, "TOTAL AMOUNT:"),
-                      reportField(4, 69, "n$11.2", ReportValue::cents(report.totals.amount)),
-                  }),
-                  std::string(kTotalsRow),
-                  {reportFigure("categories", ReportValue::count(report.totals.lines)),
-                   reportFigure("records", ReportValue::count(report.totals.records)),
-                   reportFigure("amount", ReportValue::cents(report.totals.amount))}),
+      summaryTotalsSection(report.totals, 48, "TOTAL CATEGORIES:", "categories"),
   };
   return layout;
 }

@@ -1,23 +1,26 @@
 // What the two summaries share: the variants (the complete file, or a date
-// range from the option record), their totals, and their two passes over
-// the file in TKK2 order. The first pass counts and sums the selected
-// records; then the page header is printed; the second pass forms groups of
-// consecutive selected records and prints a line for each group as the
-// next one begins, with its share of the total amount.
+// range from the option record), their totals and the section that prints
+// them, and their two passes over the file in TKK2 order. The first pass
+// counts and sums the selected records; then the page header is printed;
+// the second pass forms groups of consecutive selected records and prints
+// a line for each group as the next one begins, with its share of the
+// total amount.
 //
 // Both passes see the same records, so the lines are formed already while
-// the first pass reads the file and are kept until the totals are known;
-// the second pass then prints them without reading the file again, and
-// the progress counter still counts its records. A summary of more lines
-// than it keeps (a ledger of very many different descriptions) reads the
-// file a second time instead. The output is the same either way.
+// the first pass reads the file and are kept until the totals are known
+// (reports/kept_reading.h); the second pass then prints them without
+// reading the file again. A summary of more lines than it keeps (a ledger
+// of very many different descriptions) reads the file a second time
+// instead. The output is the same either way.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
+#include <string_view>
 
 #include "app/ledger_files.h"
+#include "reports/kept_reading.h"
+#include "reports/report_layout.h"
 #include "reports/report_run.h"
 
 namespace tk {
@@ -37,6 +40,13 @@ struct SummaryTotals {
   int64_t lines = 0;    // group lines printed
 };
 
+// The totals section (layout section 3) of a summary: a rule of equals
+// signs from `ruleColumn` to column 79, then the number of group lines
+// under `linesLabel` (the figure `linesFigure`), the records and the
+// amount, each label ending in column 67.
+ReportSection summaryTotalsSection(const SummaryTotals& totals, int ruleColumn, std::string_view linesLabel,
+                                   std::string_view linesFigure);
+
 // Lines kept from the first pass (a few megabytes at most).
 inline constexpr size_t kSummaryLinesKept = 100000;
 
@@ -51,46 +61,32 @@ template <class Grouping, class PrintLine>
 Status runSummaryPasses(ReportRun& run, SummaryVariant variant, SummaryTotals& totals, ReportPrinter& printer,
                         size_t linesKept, PrintLine&& printLine) {
   using Line = typename Grouping::Line;
-  std::vector<Line> kept;
-  bool keeping = true;
-  const auto keep = [&](const Line& line) {
-    if (kept.size() < linesKept) {
-      kept.push_back(line);
-    } else {
-      keeping = false;
-    }
-  };
-  int64_t recordsRead = 0;
+  KeptReading<Line> reading(linesKept);
+  const auto keep = [&](const Line& line) { reading.keep(line); };
   {
     Grouping grouping;
-    const Status first = readPass(run, [&](const ExpenseRecord& record) {
-      ++recordsRead;
+    const Status first = reading.read(run, [&](const ExpenseRecord& record) {
       if (!summarySelects(variant, run.options, record)) return;
       const int64_t cents = record.Amount.cents();
       ++totals.records;
       totals.amount += cents;
-      if (keeping) grouping.add(record, cents, keep);
+      if (reading.keepsAll()) grouping.add(record, cents, keep);
     });
     if (!first) return first;
-    if (keeping) grouping.close(keep);
+    if (reading.keepsAll()) grouping.close(keep);
   }
 
   printer.startFirstPage();
 
-  if (keeping) {
-    for (const Line& line : kept) printLine(line);
-    run.progress.count(recordsRead);
-    run.progress.passEnded();
+  return reading.printOrReadAgain(run, printLine, [&] {
+    Grouping grouping;
+    const Status second = readPass(run, [&](const ExpenseRecord& record) {
+      if (summarySelects(variant, run.options, record)) grouping.add(record, record.Amount.cents(), printLine);
+    });
+    if (!second) return second;
+    grouping.close(printLine);
     return Status::success();
-  }
-  kept = {};
-  Grouping grouping;
-  const Status second = readPass(run, [&](const ExpenseRecord& record) {
-    if (summarySelects(variant, run.options, record)) grouping.add(record, record.Amount.cents(), printLine);
   });
-  if (!second) return second;
-  grouping.close(printLine);
-  return Status::success();
 }
 
 // A whole summary after its first page header: the passes, each group's

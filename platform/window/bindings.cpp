@@ -93,9 +93,7 @@ std::string VectorListSource::line(Position at) {
 }
 
 FieldDeclaration FieldDeclaration::makeEntry(EntryFieldDeclaration declaration) {
-  FieldDeclaration field{Kind::Entry};
-  field.entry = std::move(declaration);
-  return field;
+  return FieldDeclaration{std::move(declaration)};
 }
 
 FieldDeclaration FieldDeclaration::makeDisplay(EntryFieldDeclaration declaration) {
@@ -104,21 +102,13 @@ FieldDeclaration FieldDeclaration::makeDisplay(EntryFieldDeclaration declaration
 }
 
 FieldDeclaration FieldDeclaration::makeButton(ButtonDeclaration declaration) {
-  FieldDeclaration field{Kind::Button};
-  field.button = std::move(declaration);
-  return field;
+  return FieldDeclaration{std::move(declaration)};
 }
 
 FieldDeclaration FieldDeclaration::makeRadioGroup(RadioGroupDeclaration declaration) {
-  FieldDeclaration field{Kind::RadioGroup};
-  field.radio = std::move(declaration);
-  return field;
+  return FieldDeclaration{std::move(declaration)};
 }
 
-FieldDeclaration FieldDeclaration::makeList(ListDeclaration declaration) {
-  FieldDeclaration field{Kind::List};
-  field.list = declaration;
-  return field;
-}
+FieldDeclaration FieldDeclaration::makeList(ListDeclaration declaration) { return FieldDeclaration{declaration}; }
 
 }  // namespace tk

@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "platform/display/terminal.h"
@@ -172,15 +173,12 @@ struct ListDeclaration {
   bool scrollArrows = true;  // the last column shows scroll arrows instead of text
 };
 
-// A field of a layout. Each kind has its controller in the window engine
-// (platform/window/field_controller.h): a new kind is a new controller.
+// A field of a layout: one of the kinds above. Each kind has its
+// controller in the window engine (platform/window/field_controller.h),
+// chosen by visiting the declaration: a new kind is a new alternative and
+// a new controller.
 struct FieldDeclaration {
-  enum class Kind { Entry, Button, RadioGroup, List };
-  Kind kind;
-  EntryFieldDeclaration entry{};
-  ButtonDeclaration button{};
-  RadioGroupDeclaration radio{};
-  ListDeclaration list{};
+  std::variant<EntryFieldDeclaration, ButtonDeclaration, RadioGroupDeclaration, ListDeclaration> declaration;
 
   static FieldDeclaration makeEntry(EntryFieldDeclaration declaration);
   static FieldDeclaration makeDisplay(EntryFieldDeclaration declaration);  // an entry field that is display only

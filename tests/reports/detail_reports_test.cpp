@@ -58,7 +58,7 @@ struct DetailCase {
 
 DetailCase loadCase(AppSession& app, const std::string& name) {
   const std::string path = detailGoldenFolder() + "/" + name + ".csv";
-  const std::string text = fileText(path);
+  const std::string text = readFile(path);
   const CaseData data = readCaseData(path);
   app.add(data.records);
   DetailCase loaded;
@@ -105,8 +105,8 @@ TEST(DetailReports, WriteTheGoldenBytesOfEveryCase) {
         SCOPED_TRACE(linesKept);
         const WrittenReport written = writeToString(app, kind->make(linesKept), loaded.options);
         ASSERT_TRUE(written.status.ok()) << written.status.error().text;
-        if (update && linesKept != 0) writeFileText(expectedPath, written.bytes);
-        EXPECT_EQ(written.bytes, fileText(expectedPath));
+        if (update && linesKept != 0) writeFile(expectedPath, written.bytes);
+        EXPECT_EQ(written.bytes, readFile(expectedPath));
         EXPECT_EQ(written.progress, 3 * loaded.records) << "three passes count every record";
       }
     }

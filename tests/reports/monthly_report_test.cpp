@@ -51,8 +51,8 @@ struct Ledger {
 
 void expectGolden(const std::string& file, const std::string& bytes) {
   const std::string path = monthlyGoldenFolder() + "/two_years." + file;
-  if (std::getenv("TALLYKEEPER_UPDATE_GOLDEN") != nullptr) writeFileText(path, bytes);
-  EXPECT_EQ(bytes, fileText(path));
+  if (std::getenv("TALLYKEEPER_UPDATE_GOLDEN") != nullptr) writeFile(path, bytes);
+  EXPECT_EQ(bytes, readFile(path));
 }
 
 TEST(MonthlyReport, WritesTheGoldenTextOfEveryCase) {

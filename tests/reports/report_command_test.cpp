@@ -33,15 +33,15 @@ Ran runReport(const std::string& folder, const std::string& arguments, const std
     ADD_FAILURE() << "TALLYKEEPER_BINARY is not set (run through ctest)";
     return {};
   }
-  testing::ScratchFolder streams;
+  ScratchFolder streams;
   const std::string out = streams.file("out"), error = streams.file("err");
   const std::string command = "cd '" + folder + "' && TALLYKEEPER_OWNER='" + owner + "' '" + binary + "' report " +
                               arguments + " </dev/null >'" + out + "' 2>'" + error + "'";
   const int status = std::system(command.c_str());
   Ran ran;
   ran.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  ran.out = fileText(out);
-  ran.error = fileText(error);
+  ran.out = readFile(out);
+  ran.error = readFile(error);
   return ran;
 }
 
@@ -93,12 +93,12 @@ TEST(ReportCommand, WritesTheBytesOfTheDialogsFileDestination) {
       ASSERT_FALSE(app.run([&] { c.procedure(app.session); }).ranOut);
     }
     app.closeLedger();
-    const std::string dialog = fileText(app.folder.file("dialog.txt"));
+    const std::string dialog = readFile(app.folder.file("dialog.txt"));
     ASSERT_NE(dialog.find("TALLYKEEPER "), std::string::npos);
 
     const Ran toFile = runReport(app.folder.path(), std::string(c.arguments) + " --output command.txt");
     EXPECT_EQ(toFile.exitCode, 0) << toFile.error;
-    EXPECT_EQ(fileText(app.folder.file("command.txt")), dialog);
+    EXPECT_EQ(readFile(app.folder.file("command.txt")), dialog);
     const Ran toStandardOutput = runReport(app.folder.path(), c.arguments);
     EXPECT_EQ(toStandardOutput.exitCode, 0) << toStandardOutput.error;
     EXPECT_EQ(toStandardOutput.out, dialog);
@@ -263,7 +263,7 @@ TEST(ReportCommand, WritesCodePage437UnlessUtf8IsAskedFor) {
                              "detail-daily-subtotals --from 1994-03-01 --to 1994-04-30"}) {
     SCOPED_TRACE(report);
     ASSERT_EQ(runReport(folder, std::string(report) + " --output cp437.txt").exitCode, 0);
-    const std::string cp437 = fileText(app.folder.file("cp437.txt"));
+    const std::string cp437 = readFile(app.folder.file("cp437.txt"));
     EXPECT_NE(cp437.find("Caf\x82"), std::string::npos);
     EXPECT_NE(cp437.find("\r\n"), std::string::npos);
     const Ran piped = runReport(folder, report);
@@ -271,7 +271,7 @@ TEST(ReportCommand, WritesCodePage437UnlessUtf8IsAskedFor) {
     EXPECT_EQ(runReport(folder, std::string(report) + " --encoding cp437").out, cp437);
 
     ASSERT_EQ(runReport(folder, std::string(report) + " --encoding utf-8 --output utf8.txt").exitCode, 0);
-    const std::string utf8 = fileText(app.folder.file("utf8.txt"));
+    const std::string utf8 = readFile(app.folder.file("utf8.txt"));
     if (std::string(report).find("--chart") == std::string::npos) {
       EXPECT_EQ(utf8, asUtf8Lines(cp437));
     } else {

@@ -82,8 +82,8 @@ TEST(ReportFigures, WriteTheGoldenTextOfEveryReport) {
                                                          report.name, fixture.given(report));
       ASSERT_TRUE(written.status.ok());
       const std::string expectedPath = figuresGoldenFolder() + "/figures." + report.name + extension;
-      if (update) writeFileText(expectedPath, written.bytes);
-      EXPECT_EQ(written.bytes, fileText(expectedPath));
+      if (update) writeFile(expectedPath, written.bytes);
+      EXPECT_EQ(written.bytes, readFile(expectedPath));
       EXPECT_EQ(written.bytes.find('\r'), std::string::npos) << "LF line ends";
     }
   }

@@ -54,7 +54,7 @@ struct ReportSession {
     app.add(readCaseData(goldenFolder() + "/" + goldenCase + ".csv").records);
   }
   std::string& destination() { return app.session.reportDestination; }
-  std::string bytesOf(const std::string& name) { return fileText(app.folder.file(name)); }
+  std::string bytesOf(const std::string& name) { return readFile(app.folder.file(name)); }
   bool exists(const std::string& name) { return fs::exists(app.folder.file(name)); }
   // The jobs that went to files (not to ports).
   size_t fileJobs() const {
@@ -73,7 +73,7 @@ bool shows(const Shot& shot, const std::string& text) {
   return false;
 }
 
-std::string golden(const std::string& name) { return fileText(goldenFolder() + "/" + name); }
+std::string golden(const std::string& name) { return readFile(goldenFolder() + "/" + name); }
 
 // The three lines of the message window, without their blanks.
 std::vector<std::string> messageOf(const Shot& shot) {
@@ -282,7 +282,7 @@ TEST(ReportFrame, OkWithoutAChoiceGoesWhereThePreviousReportLeftTheDestination) 
     SCOPED_TRACE(c.name);
     ReportSession report("one_record");
     const std::string viewed = report.app.folder.file("0notes.txt");
-    writeFileText(viewed, viewedBytes);
+    writeFile(viewed, viewedBytes);
     std::unique_ptr<Directories> directories = makeSystemDirectories();
     report.app.session.directories = directories.get();
     std::function<void()> first = [] {};
@@ -319,7 +319,7 @@ TEST(ReportFrame, OkWithoutAChoiceGoesWhereThePreviousReportLeftTheDestination) 
     EXPECT_EQ(report.destination(), c.after);
     EXPECT_EQ(report.fileJobs(), c.fileJobs);
     EXPECT_EQ(report.texts.shows, c.screenShows);
-    EXPECT_EQ(fileText(viewed), viewedBytes) << "the viewed file is untouched";
+    EXPECT_EQ(readFile(viewed), viewedBytes) << "the viewed file is untouched";
   }
 }
 

@@ -80,26 +80,21 @@ struct RecordingReports {
   std::vector<ReportRun> runs;
   std::function<void(Session&)> alsoDo;  // what a report does besides
 
-  DateRangeReports table(AppSession& app) {
-    DateRangeReports reports;
-    auto recorder = [this, &app](int choice) {
-      return [this, &app, choice](Session& session) {
+  // The program's own choices, each starting a recorder instead of its report.
+  std::vector<ReportChoice> table(AppSession& app) {
+    std::vector<ReportChoice> choices = dateRangeReports();
+    for (size_t i = 0; i < choices.size(); ++i) {
+      choices[i].procedure = [this, &app, choice = static_cast<int>(i) + 1](Session& session) {
         runs.push_back({choice, session.options.record, optionFileRecord(app)});
         if (alsoDo) alsoDo(session);
       };
-    };
-    reports.detailByCategoryAndDescription = recorder(1);
-    reports.detailByCategory = recorder(2);
-    reports.detailAllCategories = recorder(3);
-    reports.detailDailySubtotals = recorder(4);
-    reports.summaryByDescriptionRange = recorder(5);
-    reports.summaryByCategoryRange = recorder(6);
-    return reports;
+    }
+    return choices;
   }
 };
 
 Outcome runScreen(AppSession& app, RecordingReports& reports) {
-  const DateRangeReports table = reports.table(app);
+  const std::vector<ReportChoice> table = reports.table(app);
   return app.run([&] { ReportOptions(app.session, table); });
 }
 

@@ -8,9 +8,7 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <memory>
 #include <optional>
 #include <set>
@@ -30,6 +28,7 @@
 #include "reports/report_output.h"
 #include "reports/report_run.h"
 #include "support/app_session.h"
+#include "support/file_bytes.h"
 
 namespace tk::test {
 
@@ -110,16 +109,6 @@ class CurrentFolder {
 
 // ---- Ledgers -----------------------------------------------------------------------
 
-inline std::string fileText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-inline void writeFileText(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << bytes;
-}
-
 // The folders of the golden cases (the summaries, the detail reports ...),
 // beside this file.
 inline std::string goldenFolder() { return (std::filesystem::path(__FILE__).parent_path() / "golden").string(); }
@@ -159,7 +148,7 @@ inline int64_t centsOf(std::string text) {
 
 inline CaseData readCaseData(const std::string& path) {
   CaseData data;
-  std::istringstream lines(fileText(path));
+  std::istringstream lines(readFile(path));
   std::string line;
   while (std::getline(lines, line)) {
     if (line.rfind("# range: ", 0) == 0) {

@@ -73,8 +73,8 @@ TEST(SummaryReports, WriteTheGoldenBytesOfEveryCase) {
       const WrittenReport written =
           writeToString(loaded.app, summary.make(loaded.variant, kSummaryLinesKept), loaded.options);
       ASSERT_TRUE(written.status.ok()) << written.status.error().text;
-      if (update) writeFileText(expectedPath, written.bytes);
-      EXPECT_EQ(written.bytes, fileText(expectedPath));
+      if (update) writeFile(expectedPath, written.bytes);
+      EXPECT_EQ(written.bytes, readFile(expectedPath));
       EXPECT_EQ(written.progress, 2 * loaded.records) << "both passes count every record";
     }
   }
