@@ -275,7 +275,7 @@ bool EntryModes::write() {
     case EntryMode::Deleting: {
       if (file.deleteRecord() != FileCode::None) return reportFailure("The record could not be deleted.");
       file.close();
-      FileCode packed = file.open(kAccessExclusive);
+      FileCode packed = file.open(AccessMode::Exclusive);
       if (packed == FileCode::None) packed = file.pack();
       file.close();
       OpenDataFile(session_);  // shared again, in any case

@@ -4,11 +4,9 @@
 // record buffer and translate it to and from the image around every
 // operation of the indexed-file service (platform/storage/indexed_file.h).
 //
-// Byte images (integers little-endian, texts blank-padded):
-//   expense, 55 bytes: Datefld 0+4, Timefld 4+4, Catagory 8+10,
-//                      Description 18+32, Amount 50+5 (packed decimal)
-//   option,  59 bytes: FromDate 0+4, ToDate 4+4, OPTimefld 8+4,
-//                      OP_CATG 12+10, OP_DESC 22+32, OP_AMT 54+5
+// The byte images are laid out by one table each, kExpenseImage and
+// kOptionImage (record_image.h: the fields end to end in the table's
+// order), which the declarations, the encoding and the decoding all read.
 #pragma once
 
 #include <array>
@@ -16,7 +14,9 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <tuple>
 
+#include "app/record_image.h"
 #include "platform/storage/indexed_file.h"
 #include "platform/system/protected_files.h"
 #include "platform/values/file_code.h"
@@ -50,8 +50,17 @@ struct OptionRecord {
   friend bool operator==(const OptionRecord&, const OptionRecord&) = default;
 };
 
-inline constexpr size_t kExpenseRecordLength = 55;
-inline constexpr size_t kOptionRecordLength = 59;
+inline constexpr std::tuple kExpenseImage{
+    ImageField{"Datefld", &ExpenseRecord::Datefld}, ImageField{"Timefld", &ExpenseRecord::Timefld},
+    ImageField{"Catagory", &ExpenseRecord::Catagory}, ImageField{"Description", &ExpenseRecord::Description},
+    ImageField{"Amount", &ExpenseRecord::Amount}};
+inline constexpr std::tuple kOptionImage{
+    ImageField{"FromDate", &OptionRecord::FromDate}, ImageField{"ToDate", &OptionRecord::ToDate},
+    ImageField{"OPTimefld", &OptionRecord::OPTimefld}, ImageField{"OP_CATG", &OptionRecord::OP_CATG},
+    ImageField{"OP_DESC", &OptionRecord::OP_DESC}, ImageField{"OP_AMT", &OptionRecord::OP_AMT}};
+
+inline constexpr size_t kExpenseRecordLength = imageLength(kExpenseImage);
+inline constexpr size_t kOptionRecordLength = imageLength(kOptionImage);
 
 const FileDeclaration& tallysDeclaration();
 const FileDeclaration& overpassDeclaration();
@@ -61,9 +70,9 @@ enum class TallysKey : size_t { TKK1 = 1, TKK2 = 2 };
 // OVERPASS has no key.
 enum class NoKey : size_t {};
 
-// Images. The image read from a file has been checked by the service (a
-// packed field that is not a valid amount never reaches decoding; there it
-// would read as zero).
+// Images, as the tables lay them out. The image read from a file has been
+// checked by the service (a packed field that is not a valid amount never
+// reaches decoding; there it would read as zero).
 void encodeRecord(const ExpenseRecord& record, std::span<uint8_t> image);
 void decodeRecord(std::span<const uint8_t> image, ExpenseRecord& record);
 void encodeRecord(const OptionRecord& record, std::span<uint8_t> image);
@@ -80,7 +89,7 @@ class RecordFile {
 
   Record record;  // the record buffer
 
-  FileCode open(uint8_t access) { return file_.open(access); }
+  FileCode open(AccessMode access) { return file_.open(access); }
   FileCode create() { return file_.create(); }
   void close() { file_.close(); }
   FileCode remove() { return file_.remove(); }

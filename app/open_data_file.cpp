@@ -26,18 +26,18 @@ void OpenDataFile(Session& session) {
   // data file and its key files alike, whether the file is open or not.
   const std::string name = tallysDeclaration().label;
 
-  FileCode code = file.open(kAccessShared);
+  FileCode code = file.open(AccessMode::Shared);
   if (code == FileCode::None || code == FileCode::FileAlreadyOpen) return;
 
   if (code == FileCode::FileNotFound) {
-    if (file.create() == FileCode::None) code = file.open(kAccessShared);
+    if (file.create() == FileCode::None) code = file.open(AccessMode::Shared);
     if (code == FileCode::None) return;
     code = file.errorCode();
   }
 
   if (code == FileCode::KeyFileMustBeRebuilt) {
     ShowMessage(session, name + " Key file is invalid", "", "Press OK to rebuild keyfile");
-    const FileCode exclusive = file.open(kAccessExclusive);
+    const FileCode exclusive = file.open(AccessMode::Exclusive);
     if (exclusive == FileCode::None || exclusive == FileCode::KeyFileMustBeRebuilt) file.buildKeys();
     if (const FileCode rebuilt = file.errorCode(); rebuilt != FileCode::None) {
       ShowMessage(session, name + " The file cannot be repaired",
@@ -46,7 +46,7 @@ void OpenDataFile(Session& session) {
       EndProgram(session, kExitKeysCannotBeRebuilt);
     }
     file.close();
-    if (file.open(kAccessShared) == FileCode::None) return;
+    if (file.open(AccessMode::Shared) == FileCode::None) return;
     code = file.errorCode();
   }
 

@@ -70,7 +70,7 @@ class BenchLedger {
     useBenchOwner();
     ExpenseFile tallys(folder_.path());
     tallys.create();
-    tallys.open(kAccessShared);
+    tallys.open(AccessMode::Shared);
     if (tallys.file().addRecords(ledgerImages(count, static_cast<unsigned>(count))) != FileCode::None) {
       std::fprintf(stderr, "bench ledger: %s\n", std::string(tallys.errorText()).c_str());
     }

@@ -59,7 +59,7 @@ class SealedLedger {
   void make(int count) {
     ExpenseFile tallys(folder_.path());
     tallys.create();
-    tallys.open(kAccessShared);
+    tallys.open(AccessMode::Shared);
     std::mt19937 random(count);
     std::vector<uint8_t> images;
     images.reserve(static_cast<size_t>(count) * kExpenseRecordLength);
@@ -84,7 +84,7 @@ class SealedLedger {
 // Reads the whole ledger in TKK1 order; the number of records read.
 int64_t readAll(const std::string& folder) {
   ExpenseFile tallys(folder);
-  if (tallys.open(kAccessShared) != FileCode::None || tallys.setToKeyStart(TallysKey::TKK1) != FileCode::None) {
+  if (tallys.open(AccessMode::Shared) != FileCode::None || tallys.setToKeyStart(TallysKey::TKK1) != FileCode::None) {
     return -1;
   }
   int64_t read = 0;
@@ -95,7 +95,7 @@ int64_t readAll(const std::string& folder) {
 void BM_SealedAdd(benchmark::State& state) {
   const std::string& folder = SealedLedger::folderFor(static_cast<int>(state.range(0)));
   ExpenseFile tallys(folder);
-  if (tallys.open(kAccessShared) != FileCode::None) state.SkipWithError("open failed");
+  if (tallys.open(AccessMode::Shared) != FileCode::None) state.SkipWithError("open failed");
   std::vector<double> milliseconds;
   int serial = 0;
   for (auto _ : state) {
@@ -111,7 +111,7 @@ void BM_SealedAdd(benchmark::State& state) {
   }
   // The additions go again, so that later readings see the same ledger.
   tallys.close();
-  tallys.open(kAccessShared);
+  tallys.open(AccessMode::Shared);
   tallys.setToKeyEnd(TallysKey::TKK1);
   while (tallys.previous() == FileCode::None && tallys.record.Datefld >= 300000) tallys.deleteRecord();
   std::sort(milliseconds.begin(), milliseconds.end());
@@ -123,7 +123,7 @@ void BM_SealedOpen(benchmark::State& state) {
   const std::string& folder = SealedLedger::folderFor(static_cast<int>(state.range(0)));
   for (auto _ : state) {
     ExpenseFile tallys(folder);
-    if (tallys.open(kAccessShared) != FileCode::None) state.SkipWithError("open failed");
+    if (tallys.open(AccessMode::Shared) != FileCode::None) state.SkipWithError("open failed");
     benchmark::DoNotOptimize(tallys.records());
   }
 }
@@ -156,7 +156,7 @@ void BM_SealedFirstOpenInARun(benchmark::State& state) {
   const std::string& folder = SealedLedger::folderFor(static_cast<int>(state.range(0)));
   timeInNewProcess(state, [&] {
     ExpenseFile tallys(folder);
-    return tallys.open(kAccessShared) == FileCode::None && tallys.records() > 0;
+    return tallys.open(AccessMode::Shared) == FileCode::None && tallys.records() > 0;
   });
 }
 

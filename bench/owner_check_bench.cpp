@@ -76,7 +76,7 @@ class CheckedLedger {
 
 bool firstOpening(const std::string& folder) {
   ExpenseFile tallys(folder);
-  return tallys.open(kAccessShared) == FileCode::None && tallys.records() > 0;
+  return tallys.open(AccessMode::Shared) == FileCode::None && tallys.records() > 0;
 }
 
 // `work` in a new process, timed from the fork to its end.

@@ -86,7 +86,7 @@ class BenchLedger {
     if (!installOwnerSecret(kOwner).ok()) std::fprintf(stderr, "no owner secret\n");
     ExpenseFile tallys(folder);
     tallys.create();
-    tallys.open(kAccessShared);
+    tallys.open(AccessMode::Shared);
     constexpr int kDays = 3652;
     const int perDay = (count + kDays - 1) / kDays;
     std::mt19937 random(static_cast<unsigned>(count));
@@ -251,7 +251,7 @@ class CountingSink final : public OutputSink {
 // layout and pictures cost besides a fast reading. Registered after the
 // whole-process runs: a process started from this one once it has held
 // the ledger would count this one's memory in its own peak.
-void BM_DetailReportInProcess(benchmark::State& state, ReportDefinition (*make)(), uint8_t access) {
+void BM_DetailReportInProcess(benchmark::State& state, ReportDefinition (*make)(), AccessMode access) {
   const int records = static_cast<int>(state.range(0));
   const std::string& folder = BenchLedger::folderFor(records);
   if (!installOwnerSecret(kOwner).ok()) {
@@ -286,12 +286,12 @@ void BM_DetailReportInProcess(benchmark::State& state, ReportDefinition (*make)(
 ReportDefinition allCategories() { return detailReport(DetailSelection::AllCategories); }
 ReportDefinition dailySubtotals() { return dailySubtotalsReport(); }
 
-BENCHMARK_CAPTURE(BM_DetailReportInProcess, detail_all_categories_shared, allCategories, kAccessShared)
+BENCHMARK_CAPTURE(BM_DetailReportInProcess, detail_all_categories_shared, allCategories, AccessMode::Shared)
     ->Arg(1000000)
     ->ArgName("records")
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_DetailReportInProcess, detail_daily_subtotals_shared, dailySubtotals, kAccessShared)
+BENCHMARK_CAPTURE(BM_DetailReportInProcess, detail_daily_subtotals_shared, dailySubtotals, AccessMode::Shared)
     ->Arg(1000000)
     ->ArgName("records")
     ->Iterations(3)

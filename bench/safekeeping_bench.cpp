@@ -16,7 +16,7 @@
 #include "platform/storage/ledger_rekey.h"
 #include "platform/storage/ledger_restore.h"
 #include "platform/storage/owner_secret.h"
-#include "platform/storage/sharing_lock.h"
+#include "platform/storage/indexed_file.h"
 
 namespace tk {
 namespace {
@@ -45,7 +45,7 @@ void BM_Check(benchmark::State& state) {
   for (auto _ : state) {
     const PeakMemory memory;
     LedgerCheck check;
-    const FileCode code = checkLedger(tallysDeclaration(), folder, kAccessReader, check);
+    const FileCode code = checkLedger(tallysDeclaration(), folder, AccessMode::Reader, check);
     if (code != FileCode::None || !check.whole() || check.records != recordsOf(state)) {
       state.SkipWithError("check failed");
     }

@@ -40,7 +40,7 @@ void reportMedian(benchmark::State& state, std::vector<double> milliseconds) {
 void BM_AddOneCommittedRecord(benchmark::State& state) {
   LedgerCopy copy(BenchLedger::folderFor(static_cast<int>(state.range(0))));
   ExpenseFile tallys(copy.folder());
-  tallys.open(kAccessShared);
+  tallys.open(AccessMode::Shared);
   std::vector<double> milliseconds;
   int serial = 0;
   for (auto _ : state) {
@@ -61,7 +61,7 @@ void BM_AddOneCommittedRecord(benchmark::State& state) {
 void BM_FullReadInKeyOrder(benchmark::State& state) {
   const std::string& folder = BenchLedger::folderFor(static_cast<int>(state.range(0)));
   const auto key = static_cast<TallysKey>(state.range(1));
-  const auto access = static_cast<uint8_t>(state.range(2));
+  const auto access = static_cast<AccessMode>(state.range(2));
   int64_t read = 0;
   double peak = 0;
   for (auto _ : state) {
@@ -83,7 +83,7 @@ void BM_BuildKeys(benchmark::State& state) {
   LedgerCopy copy(BenchLedger::folderFor(static_cast<int>(state.range(0))));
   for (auto _ : state) {
     ExpenseFile tallys(copy.folder());
-    tallys.open(kAccessExclusive);
+    tallys.open(AccessMode::Exclusive);
     if (tallys.buildKeys() != FileCode::None) state.SkipWithError("build keys failed");
   }
 }
@@ -93,7 +93,7 @@ void BM_BuildKeys(benchmark::State& state) {
 void BM_DeleteAndPack(benchmark::State& state) {
   LedgerCopy copy(BenchLedger::folderFor(static_cast<int>(state.range(0))));
   ExpenseFile tallys(copy.folder());
-  tallys.open(kAccessShared);
+  tallys.open(AccessMode::Shared);
   const int32_t records = tallys.records();
   std::mt19937 random(7);
   std::vector<double> milliseconds;
@@ -106,10 +106,10 @@ void BM_DeleteAndPack(benchmark::State& state) {
     const auto start = std::chrono::steady_clock::now();
     FileCode code = tallys.deleteRecord();
     tallys.close();
-    if (code == FileCode::None) code = tallys.open(kAccessExclusive);
+    if (code == FileCode::None) code = tallys.open(AccessMode::Exclusive);
     if (code == FileCode::None) code = tallys.pack();
     tallys.close();
-    if (code == FileCode::None) code = tallys.open(kAccessShared);
+    if (code == FileCode::None) code = tallys.open(AccessMode::Shared);
     milliseconds.push_back(millisecondsSince(start));
     peak = std::max(peak, memory.growthMebibytes());
     if (code != FileCode::None) state.SkipWithError("delete and pack failed");
@@ -129,7 +129,7 @@ void BM_AddRecordsInOneCommit(benchmark::State& state) {
     auto folder = std::make_unique<test::ScratchFolder>();
     ExpenseFile tallys(folder->path());
     tallys.create();
-    tallys.open(kAccessShared);
+    tallys.open(AccessMode::Shared);
     const PeakMemory memory;
     state.ResumeTiming();
     if (tallys.file().addRecords(images) != FileCode::None) state.SkipWithError("add records failed");
@@ -145,8 +145,12 @@ void BM_AddRecordsInOneCommit(benchmark::State& state) {
 BENCHMARK(BM_AddOneCommittedRecord)->Arg(100000)->Arg(1000000)->Iterations(50)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FullReadInKeyOrder)
     // Exclusive, shared (others may read and write) and a reader's access
-    // (0x40: a report while the program holds the ledger elsewhere).
-    ->ArgsProduct({{100000, 1000000}, {1, 2}, {kAccessExclusive, kAccessShared, kAccessReader}})
+    // (a report while the program holds the ledger elsewhere), by their
+    // access bytes.
+    ->ArgsProduct({{100000, 1000000},
+                   {1, 2},
+                   {static_cast<int64_t>(AccessMode::Exclusive), static_cast<int64_t>(AccessMode::Shared),
+                    static_cast<int64_t>(AccessMode::Reader)}})
     ->ArgNames({"records", "key", "access"})
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);

@@ -10,7 +10,7 @@
 
 #include "app/browse_records.h"
 #include "platform/display/palette.h"
-#include "platform/storage/sharing_lock.h"
+#include "platform/storage/indexed_file.h"
 #include "platform/window/acting_menu.h"
 
 namespace tk {
@@ -76,7 +76,7 @@ class OptionFileLifetime {
  public:
   explicit OptionFileLifetime(Session& session) : session_(session) {
     session_.options.create();
-    session_.options.open(kAccessShared);
+    session_.options.open(AccessMode::Shared);
     cleanUp_ = session_.cleanUps.add([&options = session_.options] { closeAndDelete(options); });
   }
   ~OptionFileLifetime() { end(); }

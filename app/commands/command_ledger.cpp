@@ -26,7 +26,7 @@ CommandRefusal cannotOpen(ExpenseFile& file, FileCode code) {
 }
 
 std::optional<CommandRefusal> openForReading(ExpenseFile& file) {
-  const FileCode code = file.open(kAccessReader);
+  const FileCode code = file.open(AccessMode::Reader);
   if (code == FileCode::None) return std::nullopt;
   if (code == FileCode::FileNotFound) return refusal(kExitRefused, "No ledger in this folder");
   if (code == FileCode::KeyFileMustBeRebuilt) {
@@ -40,17 +40,17 @@ std::optional<CommandRefusal> openForReading(ExpenseFile& file) {
 // Opens for writing, rebuilding key files that must be, as OpenDataFile
 // does at the screen's first action.
 std::optional<CommandRefusal> openForWriting(ExpenseFile& file) {
-  FileCode code = file.open(kAccessShared);
+  FileCode code = file.open(AccessMode::Shared);
   if (code == FileCode::FileNotFound) return std::nullopt;  // the command creates it
   if (code == FileCode::KeyFileMustBeRebuilt) {
-    code = file.open(kAccessExclusive);
+    code = file.open(AccessMode::Exclusive);
     if (code == FileCode::None || code == FileCode::KeyFileMustBeRebuilt) code = file.buildKeys();
     if (code != FileCode::None) {
       file.close();
       return refusal(kExitKeysCannotBeRebuilt, file.name() + " The file cannot be repaired: " + quoteAsCode(code));
     }
     file.close();
-    code = file.open(kAccessShared);
+    code = file.open(AccessMode::Shared);
   }
   if (code == FileCode::None) return std::nullopt;
   return cannotOpen(file, code);

@@ -26,8 +26,8 @@ constexpr std::string_view kCommand = "export";
 // and seeing only committed records.
 FileCode reopenForSteadyReading(ExpenseFile& file) {
   file.close();
-  const FileCode steady = file.open(kAccessReaderDenyingWriters);
-  return steady == FileCode::SharingViolation ? file.open(kAccessReader) : steady;
+  const FileCode steady = file.open(AccessMode::ReaderDenyingWriters);
+  return steady == FileCode::SharingViolation ? file.open(AccessMode::Reader) : steady;
 }
 
 // --format and --currency; the reason of a usage error when they are wrong

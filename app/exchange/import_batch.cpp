@@ -5,7 +5,6 @@
 #include <deque>
 #include <limits>
 #include <numeric>
-#include <unordered_set>
 
 #include "app/commands/progress_line.h"
 #include "platform/storage/record_layout.h"
@@ -14,11 +13,16 @@
 namespace tk {
 namespace {
 
-constexpr size_t kTkk1Index = 0;  // TKK1 is the first key of TALLYS
 constexpr size_t kProgressEvery = 10000;
-// Where the record image keeps its date and time (ledger_files.h).
-constexpr size_t kDateOffset = 0;
-constexpr size_t kTimeOffset = 4;
+// Where the record image keeps its fields.
+constexpr size_t kDateOffset = imageOffset(kExpenseImage, &ExpenseRecord::Datefld);
+constexpr size_t kTimeOffset = imageOffset(kExpenseImage, &ExpenseRecord::Timefld);
+constexpr size_t kCategoryOffset = imageOffset(kExpenseImage, &ExpenseRecord::Catagory);
+constexpr size_t kDescriptionOffset = imageOffset(kExpenseImage, &ExpenseRecord::Description);
+constexpr size_t kDateSize = InImage<decltype(ExpenseRecord::Datefld)>::size;
+constexpr size_t kCategorySize = InImage<decltype(ExpenseRecord::Catagory)>::size;
+constexpr size_t kDescriptionSize = InImage<decltype(ExpenseRecord::Description)>::size;
+constexpr size_t kNameWidth = kDateSize + kCategorySize + kDescriptionSize;
 constexpr int32_t kHundredthsPerSecond = 100;
 
 // The second of a time number, or -1 for the midnight second, which stands
@@ -28,17 +32,26 @@ int32_t secondOf(int32_t time) { return time <= kHundredthsPerSecond ? -1 : (tim
 // The last time number of the second of `time`.
 int32_t lastOfSecond(int32_t time) { return ((time - 1) / kHundredthsPerSecond + 1) * kHundredthsPerSecond; }
 
-// The TKK1 value of an image with its time left out.
-void appendNameOf(const KeyEncoder& tkk1, std::span<const uint8_t> image, std::string& out) {
-  uint8_t copy[kExpenseRecordLength];
-  std::copy(image.begin(), image.end(), copy);
-  writeInteger32(copy, kTimeOffset, 0);
-  tkk1.appendValueOf(copy, out);
+// What makes two rows or records the same but for time and amount: the
+// date, category and description, letter case aside.
+void appendNameOf(std::span<const uint8_t> image, std::string& out) {
+  const size_t start = out.size();
+  out.resize(start + kNameWidth);
+  char* name = out.data() + start;
+  const auto copy = [&](size_t offset, size_t size, bool upper) {
+    for (size_t at = offset; at < offset + size; ++at) {
+      const char c = static_cast<char>(image[at]);
+      *name++ = upper && c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+    }
+  };
+  copy(kDateOffset, kDateSize, false);
+  copy(kCategoryOffset, kCategorySize, true);
+  copy(kDescriptionOffset, kDescriptionSize, true);
 }
 
 }  // namespace
 
-ImportBatch::ImportBatch(size_t problemsKept) : tkk1_(tallysDeclaration(), kTkk1Index), problemsKept_(problemsKept) {}
+ImportBatch::ImportBatch(size_t problemsKept) : problemsKept_(problemsKept) {}
 
 ImportBatch ImportBatch::readFrom(CsvReader& reader, const ImportDialect& dialect, size_t problemsKept, size_t mostRows,
                                   const std::function<void(size_t)>& rowsRead, std::optional<CsvRefusal>& refusal) {
@@ -148,13 +161,13 @@ void ImportBatch::add(const ImportRow& row, int line) {
   images_.resize(at + kExpenseRecordLength);
   const std::span<uint8_t> image(images_.data() + at, kExpenseRecordLength);
   encodeRecord(row.record, image);
-  appendNameOf(tkk1_, image, names_);
+  appendNameOf(image, names_);
   lines_.push_back(line);
   timed_.push_back(row.timed ? 1 : 0);
 }
 
 std::string_view ImportBatch::nameOf(uint32_t row) const {
-  return std::string_view(names_).substr(row * tkk1_.width(), tkk1_.width());
+  return std::string_view(names_).substr(row * kNameWidth, kNameWidth);
 }
 
 int64_t ImportBatch::centsOf(uint32_t row) const {
@@ -166,11 +179,6 @@ int64_t ImportBatch::centsOf(uint32_t row) const {
 int32_t ImportBatch::timeOf(uint32_t row) const {
   return readInteger32(std::span<const uint8_t>(images_.data() + row * kExpenseRecordLength, kExpenseRecordLength),
                        kTimeOffset);
-}
-
-void ImportBatch::setTime(uint32_t row, int32_t time) {
-  writeInteger32(std::span<uint8_t>(images_.data() + row * kExpenseRecordLength, kExpenseRecordLength), kTimeOffset,
-                 time);
 }
 
 FileCode ImportBatch::compareWithLedger(ExpenseFile* ledger) {
@@ -186,10 +194,9 @@ FileCode ImportBatch::compareWithLedger(ExpenseFile* ledger) {
     return byName != 0 ? byName < 0 : cents[a] < cents[b];
   });
 
-  // What the ledger holds of these names: the times it takes (by the first
-  // row of the name in `order`) and the records of the same amount (by the
-  // first row of the name and amount).
-  std::vector<std::pair<uint32_t, int32_t>> taken, alike;
+  // The records of the ledger alike to rows: of the same name and amount
+  // (by the first row of the name and amount in `order`), with their times.
+  std::vector<std::pair<uint32_t, int32_t>> alike;
   if (ledger != nullptr && ledger->file().records() > 0) {
     IndexedFile& file = ledger->file();
     int32_t firstDay = std::numeric_limits<int32_t>::max(), lastDay = 0;
@@ -206,7 +213,7 @@ FileCode ImportBatch::compareWithLedger(ExpenseFile* ledger) {
       const int32_t day = readInteger32(image, kDateOffset);
       if (day < firstDay || day > lastDay) continue;
       name.clear();
-      appendNameOf(tkk1_, image, name);
+      appendNameOf(image, name);
       const auto [from, to] = std::equal_range(order.begin(), order.end(), name, [&](const auto& a, const auto& b) {
         if constexpr (std::is_same_v<std::decay_t<decltype(a)>, std::string>) {
           return std::string_view(a) < nameOf(b);
@@ -216,7 +223,6 @@ FileCode ImportBatch::compareWithLedger(ExpenseFile* ledger) {
       });
       if (from == to) continue;
       const int32_t time = readInteger32(image, kTimeOffset);
-      taken.emplace_back(static_cast<uint32_t>(from - order.begin()), time);
       ExpenseRecord record;
       decodeRecord(image, record);
       const int64_t amount = record.Amount.cents();
@@ -284,43 +290,33 @@ FileCode ImportBatch::compareWithLedger(ExpenseFile* ledger) {
     first = last;
   }
 
-  // Unique keys: a row whose time its name has taken moves on by
-  // hundredths within its second.
-  std::sort(taken.begin(), taken.end());
-  size_t nextTaken = 0;
-  for (uint32_t first = 0; first < rows;) {
-    uint32_t last = first;
-    while (last < rows && nameOf(order[last]) == nameOf(order[first])) ++last;
-    std::unordered_set<int32_t> times;
-    while (nextTaken < taken.size() && taken[nextTaken].first < first) ++nextTaken;
-    while (nextTaken < taken.size() && taken[nextTaken].first == first) times.insert(taken[nextTaken++].second);
-    std::vector<uint32_t> group(order.begin() + first, order.begin() + last);
-    std::sort(group.begin(), group.end());  // the order of the file
-    for (uint32_t row : group) {
-      if (skipped[row]) continue;
-      int32_t time = timeOf(row);
-      const int32_t end = lastOfSecond(time);
-      while (time <= end && times.count(time) != 0) ++time;
-      if (time > end) {
-        addProblem(lines_[row], "every hundredth of its second is taken by a record or another row of the same date, "
-                                "category and description");
-        continue;
-      }
-      times.insert(time);
-      if (time != timeOf(row)) setTime(row, time);
-    }
-    first = last;
-  }
-  sortProblems();
   tally_.repeats = static_cast<size_t>(std::count(skipped.begin(), skipped.end(), 1));
   keepOnly(skipped);
+  std::string().swap(names_);  // compared: the names are done with
+
+  // Unique keys, as the ledger judges them: a row whose key a record or an
+  // earlier row holds moves on by hundredths within its second, so that it
+  // shows the same time; one whose second has none left fails.
+  IndexedFile noLedger(tallysDeclaration());
+  IndexedFile& file = ledger != nullptr ? ledger->file() : noLedger;
+  const FileCode settled = file.settleClashes(images_, [&](size_t row, std::span<uint8_t> image) {
+    const int32_t time = readInteger32(image, kTimeOffset);
+    if (time >= lastOfSecond(time)) {
+      addProblem(lines_[row], "every hundredth of its second is taken by a record or another row of the same date, "
+                              "category and description");
+      return false;
+    }
+    writeInteger32(image, kTimeOffset, time + 1);
+    return true;
+  });
+  sortProblems();
   tally_.added = lines_.size();
-  return FileCode::None;
+  return settled;
 }
 
 void ImportBatch::keepOnly(const std::vector<uint8_t>& skipped) {
   size_t kept = 0;
-  const size_t width = tkk1_.width();
+  const size_t width = kNameWidth;
   for (size_t row = 0; row < skipped.size(); ++row) {
     if (skipped[row]) continue;
     if (kept != row) {

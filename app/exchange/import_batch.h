@@ -35,7 +35,6 @@
 #include "app/exchange/import_row.h"
 #include "app/ledger_files.h"
 #include "platform/result.h"
-#include "platform/storage/key_encoding.h"
 
 namespace tk {
 
@@ -119,12 +118,10 @@ class ImportBatch {
   std::string_view nameOf(uint32_t row) const;
   int64_t centsOf(uint32_t row) const;
   int32_t timeOf(uint32_t row) const;
-  void setTime(uint32_t row, int32_t time);
   void keepOnly(const std::vector<uint8_t>& skipped);
 
-  KeyEncoder tkk1_;
   std::vector<uint8_t> images_;
-  std::string names_;          // the TKK1 value of every row with its time left out, end to end
+  std::string names_;          // the name of every row (date, category, description), end to end, while compared
   std::vector<int> lines_;     // the line of every row
   std::vector<uint8_t> timed_; // whether every row gives a time
   std::vector<RowProblem> problems_;  // the first problemsKept_ by line (more between two sortings)

@@ -13,7 +13,7 @@
 #include "app/safekeeping/safekeeping_commands.h"
 #include "app/safekeeping/safekeeping_messages.h"
 #include "platform/storage/ledger_check.h"
-#include "platform/storage/sharing_lock.h"
+#include "platform/storage/indexed_file.h"
 
 namespace tk {
 namespace {
@@ -61,7 +61,7 @@ int RunCheckCommand(const CommandOptions& options) {
   const std::string data = dataFileName(declaration.label);
   if (!options.flag("--repair")) {
     LedgerCheck check;
-    if (const FileCode code = checkLedger(declaration, folder, kAccessReader, check); code != FileCode::None) {
+    if (const FileCode code = checkLedger(declaration, folder, AccessMode::Reader, check); code != FileCode::None) {
       return refuseWith(kCommand, openingRefusal(code, false), code);
     }
     if (check.whole()) return whole(check);

@@ -2,7 +2,9 @@
 // pages and journal page images with XChaCha20-Poly1305, binds every page to
 // the version page 1 vouches for, and hands super-journals to their own
 // module (see cipher_vfs.h for the file format and for what the
-// indexed-file service must do).
+// indexed-file service must do). Here: the database pages, the I/O methods
+// and the VFS table; the journals' reads and writes are cipher_journal.cpp,
+// the state both share cipher_files.h.
 #include "platform/storage/cipher_vfs.h"
 
 #include <sodium.h>
@@ -17,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/storage/cipher_files.h"
 #include "platform/storage/open_databases.h"
 #include "platform/storage/owner_secret.h"
 #include "platform/storage/page_seal.h"
@@ -28,6 +31,8 @@
 namespace tk {
 namespace {
 
+using namespace cipher_files;
+
 static_assert(kCipherSaltBytes == kOwnerSaltBytes);
 static_assert(kOwnerKeyBytes == crypto_aead_xchacha20poly1305_ietf_KEYBYTES);
 
@@ -36,84 +41,11 @@ constexpr int kFcntlReadSalt = 0x746b5301;   // pArg: unsigned char[16], filled 
 constexpr int kFcntlShareSalt = 0x746b5302;  // pArg: const unsigned char[16]
 constexpr int kFcntlOnlyRead = 0x746b5303;   // pArg: unused
 
-constexpr sqlite3_int64 kPendingByte = 0x40000000;  // SQLite's lock byte
 constexpr const char* kJournalSuffix = "-journal";
-constexpr unsigned char kJournalMagic[8] = {0xd9, 0xd5, 0x05, 0xf9, 0x20, 0xa1, 0x63, 0xd7};
 constexpr int kPagesPerScanRead = 16;  // 64 KiB at 4096 bytes a page: stays in the cache
 constexpr size_t kRememberedFiles = 8;
-constexpr int kLongestName = 4096;  // a path name, as SQLite keeps it
-
-// The owner key for a salt, remembered between calls while the owner secret
-// stays the same, with the key of page versions derived from it.
-struct KeyCache {
-  uint64_t generation = 0;
-  CipherSalt salt{};
-  const unsigned char* key = nullptr;
-  VersionKey versionKey{};
-};
-
-int keyFor(KeyCache& cache, const CipherSalt& salt, const unsigned char** key) {
-  uint64_t generation = ownerSecretGeneration();
-  if (cache.key == nullptr || cache.generation != generation || cache.salt != salt) {
-    cache.key = nullptr;
-    Result<const unsigned char*> found = ownerKeyForSalt(salt.data());
-    if (!found) return hasOwnerSecret() ? SQLITE_NOMEM : SQLITE_AUTH;
-    cache.generation = generation;
-    cache.salt = salt;
-    cache.key = found.value();
-    cache.versionKey = versionKeyFor(cache.key);
-  }
-  *key = cache.key;
-  return SQLITE_OK;
-}
 
 // --- Open files ------------------------------------------------------------
-
-enum class FileKind { Database, Journal };
-enum class LayoutOnDisk { Empty, Loaded, Foreign };
-
-struct FileState {
-  FileKind kind = FileKind::Database;
-  sqlite3_file* under = nullptr;
-  std::string path;
-  bool readOnly = false;
-  bool onlyRead = false;  // opened for writing, but its connection only reads
-  int lock = SQLITE_LOCK_NONE;
-  std::vector<unsigned char> scratch;
-  std::vector<unsigned char> firstPageScratch;
-  // Database files.
-  PageLayout layout;
-  KeyCache keys;
-  PageVersions versions;
-  bool versionsLoaded = false;    // `versions` hold some state of the file
-  bool versionsCurrent = false;   // ... the state on the disk, under the lock held since
-  bool versionsDisagree = false;  // ... and page 1's digest is not theirs
-  std::vector<unsigned char> pendingFirstPage;  // page 1 as SQLite last wrote it, not yet on the disk
-  bool firstPageStale = false;    // page 1 on the disk does not carry the present digest
-  bool sweptOnce = false;         // leftover super-journals looked for
-  bool sweepWanted = false;       // ... and to be looked for again (a journal was played back)
-  // Pages read from the disk ahead of SQLite in one piece, under a lock,
-  // and opened and judged side by side (page_workers.h), each as
-  // readOtherPage would: a reading in page order takes the file in large
-  // pieces, deciphered on several processors. A page that fails keeps its
-  // code until SQLite asks for it. They serve while the file's versions
-  // are those they were judged by (the digest on page 1 is the same: no
-  // page has been written since, by anybody), under a lock; they are
-  // dropped, and their clear bytes wiped, at every write and truncation,
-  // and once the versions change.
-  std::vector<unsigned char> ahead;
-  std::vector<int> aheadCodes;      // each page's SQLite code
-  PageDigest aheadDigest{};         // the versions' digest they were judged by
-  sqlite3_int64 aheadFrom = 0;      // the offset of its first page
-  sqlite3_int64 aheadBytes = 0;     // the bytes of it that hold pages; 0 for none
-  sqlite3_int64 lastPageRead = -1;  // the offset of the page read last, to see a reading in order
-  // Journals.
-  std::string databasePath;
-  int journalPageSize = 0;        // from the journal's own header
-  sqlite3_int64 checksumAt = -1;  // where the checksum of the last page image goes
-  std::array<unsigned char, 4> checksumPad{};
-  sqlite3_int64 superJournalNameAt = -1;  // where the super-journal's name is written next
-};
 
 struct CipherFile {
   sqlite3_file base;
@@ -126,38 +58,6 @@ sqlite3_vfs* underVfs = nullptr;
 
 FileState& stateOf(sqlite3_file* file) { return *reinterpret_cast<CipherFile*>(file)->state; }
 
-// A failed write, truncation or sync whose cause was a full disk (or used-up
-// quota) is SQLITE_FULL, whatever SQLite's unix layer made of it.
-int diskFullAware(FileState& f, int rc) {
-  if ((rc & 0xff) != SQLITE_IOERR) return rc;
-  int error = 0;
-  if (f.under->pMethods->xFileControl(f.under, SQLITE_FCNTL_LAST_ERRNO, &error) == SQLITE_OK &&
-      isDiskFullError(error)) {
-    return SQLITE_FULL;
-  }
-  return rc;
-}
-
-int readUnder(FileState& f, void* buffer, int amount, sqlite3_int64 offset) {
-  return f.under->pMethods->xRead(f.under, buffer, amount, offset);
-}
-
-int writeUnder(FileState& f, const void* buffer, int amount, sqlite3_int64 offset) {
-  return diskFullAware(f, f.under->pMethods->xWrite(f.under, buffer, amount, offset));
-}
-
-sqlite3_int64 sizeUnder(FileState& f) {
-  sqlite3_int64 size = 0;
-  if (f.under->pMethods->xFileSize(f.under, &size) != SQLITE_OK) return -1;
-  return size;
-}
-
-unsigned char* scratchPage(std::vector<unsigned char>& scratch, int size) {
-  if (scratch.size() < static_cast<size_t>(size)) scratch.resize(static_cast<size_t>(size));
-  return scratch.data();
-}
-
-unsigned char* scratchPage(FileState& f, int size) { return scratchPage(f.scratch, size); }
 
 // Pages taken at once by a reading in order: 1 MiB at 4096 bytes a page.
 constexpr sqlite3_int64 kPagesReadAhead = 256;
@@ -168,26 +68,6 @@ void dropReadAhead(FileState& f) {
   f.lastPageRead = -1;
 }
 
-// Open database files, so that a journal finds the key and identity of its
-// database, and the versions of files closed in this run, so that opening
-// one again costs no reading of all its pages.
-struct RememberedVersions {
-  CipherSalt salt;
-  FileId fileId;
-  uint64_t generation;
-  PageVersions versions;
-};
-
-struct Registry {
-  std::mutex mutex;
-  std::vector<FileState*> databases;
-  std::vector<RememberedVersions> remembered;  // oldest first
-};
-
-Registry& registry() {
-  static Registry* instance = new Registry();
-  return *instance;
-}
 
 void enrol(FileState* f) {
   std::lock_guard<std::mutex> lock(registry().mutex);
@@ -241,24 +121,6 @@ bool copyVersionsOfTwin(FileState& f, const PageDigest& stored) {
   return false;
 }
 
-// Reads the clear part of page 1 from the disk: salt, page size, reserve
-// and identity. A file whose header is not ours is Foreign.
-LayoutOnDisk loadLayout(FileState& f) {
-  unsigned char header[kClearHeaderEnd];
-  int rc = readUnder(f, header, sizeof header, 0);
-  if (rc == SQLITE_IOERR_SHORT_READ) return sizeUnder(f) == 0 ? LayoutOnDisk::Empty : LayoutOnDisk::Foreign;
-  if (rc != SQLITE_OK) return LayoutOnDisk::Foreign;
-  int pageSize = headerPageSize(header);
-  if (pageSize == 0 || header[20] != kCipherReserveBytes) return LayoutOnDisk::Foreign;
-  FileId fileId;
-  rc = readUnder(f, fileId.data(), kFileIdBytes, pageSize - kCipherReserveBytes);
-  if (rc != SQLITE_OK) return LayoutOnDisk::Foreign;
-  f.layout.known = true;
-  f.layout.pageSize = pageSize;
-  std::memcpy(f.layout.salt.data(), header, kCipherSaltBytes);
-  f.layout.fileId = fileId;
-  return LayoutOnDisk::Loaded;
-}
 
 // --- Page versions ---------------------------------------------------------
 
@@ -675,233 +537,6 @@ int databaseTruncate(FileState& f, sqlite3_int64 size) {
   } else {
     f.versions.keepPages(static_cast<uint32_t>(size / f.layout.pageSize));
     f.firstPageStale = true;
-  }
-  return SQLITE_OK;
-}
-
-// --- Journals --------------------------------------------------------------
-
-// The page size in the journal's first header (bytes 24-27), or 0.
-int journalPageSize(FileState& f) {
-  if (f.journalPageSize == 0) {
-    unsigned char field[4];
-    if (readUnder(f, field, 4, 24) == SQLITE_OK) {
-      uint32_t size = bigEndian32(field);
-      if (isPageSize(size)) f.journalPageSize = static_cast<int>(size);
-    }
-  }
-  return f.journalPageSize;
-}
-
-enum class JournalPiece { Metadata, PageImage, Unclear };
-
-// A journal record is a page number, a page image and a checksum. Headers
-// start at multiples of the sector size and records follow them in steps of
-// page size + 8, so a page image, and only a page image, has the page size
-// and starts 4 bytes past a multiple of 8.
-JournalPiece classify(FileState& f, int amount, sqlite3_int64 offset) {
-  if (offset < 4 || offset % 8 != 4 || !isPageSize(amount)) return JournalPiece::Metadata;
-  int pageSize = journalPageSize(f);
-  if (pageSize == 0) return JournalPiece::Unclear;
-  return pageSize == amount ? JournalPiece::PageImage : JournalPiece::Metadata;
-}
-
-FileState* openDatabaseNamed(const std::string& path) {
-  for (FileState* db : registry().databases) {
-    if (db->path == path) return db;
-  }
-  return nullptr;
-}
-
-// The key and layout of the journal's database, for a page image of it.
-int databaseOfJournal(FileState& journal, PageLayout* layout, const unsigned char** key) {
-  std::lock_guard<std::mutex> lock(registry().mutex);
-  for (FileState* db : registry().databases) {
-    if (db->path != journal.databasePath) continue;
-    if (!db->layout.known && loadLayout(*db) != LayoutOnDisk::Loaded) continue;
-    if (db->layout.pageSize != journal.journalPageSize) continue;
-    *layout = db->layout;
-    return keyFor(db->keys, db->layout.salt, key);
-  }
-  return SQLITE_IOERR;
-}
-
-// A journal played back: its database looks for super-journals left behind.
-void noteRollback(FileState& journal) {
-  std::lock_guard<std::mutex> lock(registry().mutex);
-  if (FileState* db = openDatabaseNamed(journal.databasePath)) db->sweepWanted = true;
-}
-
-// The page number written just before the page image at `offset`, or 0.
-uint32_t recordPageNumber(FileState& f, sqlite3_int64 offset) {
-  unsigned char field[4];
-  if (readUnder(f, field, 4, offset - 4) != SQLITE_OK) return 0;
-  return bigEndian32(field);
-}
-
-uint32_t superJournalPointerPage(int pageSize) {
-  return static_cast<uint32_t>(kPendingByte / pageSize + 1);
-}
-
-// SQLite's checksum of a journal record adds up one byte in 200 of the
-// page image as it was in the clear. It is masked with a pad bound to the
-// image's nonce, so that it tells nothing about those bytes. SQLite writes
-// and reads a record's three parts one after the other, so the checksum is
-// the 4 bytes right after the page image last written or read.
-void expectChecksum(FileState& f, const unsigned char* key, const unsigned char* sealedImage,
-                    int pageSize, sqlite3_int64 imageOffset) {
-  static constexpr unsigned char kDomain[] = "journal checksum";
-  unsigned char input[sizeof kDomain + kNonceBytes];
-  std::memcpy(input, kDomain, sizeof kDomain);
-  std::memcpy(input + sizeof kDomain,
-              sealedImage + pageSize - kCipherReserveBytes + kFileIdBytes, kNonceBytes);
-  unsigned char pad[crypto_generichash_BYTES_MIN];
-  crypto_generichash(pad, sizeof pad, input, sizeof input, key, kOwnerKeyBytes);
-  std::memcpy(f.checksumPad.data(), pad, f.checksumPad.size());
-  f.checksumAt = imageOffset + pageSize;
-}
-
-bool isMaskedChecksum(FileState& f, int amount, sqlite3_int64 offset) {
-  bool masked = amount == 4 && offset == f.checksumAt;
-  f.checksumAt = -1;
-  return masked;
-}
-
-void applyChecksumPad(const FileState& f, unsigned char* checksum) {
-  for (size_t i = 0; i < f.checksumPad.size(); ++i) checksum[i] ^= f.checksumPad[i];
-}
-
-// The owner key of the salt that the journal's first header carries, with
-// the header's seed of the super-journal name; false when it carries none.
-bool nameKeyOfJournal(FileState& f, const unsigned char** key, unsigned char* seed) {
-  CipherSalt salt;
-  if (readUnder(f, salt.data(), static_cast<int>(salt.size()), kJournalSaltOffset) != SQLITE_OK ||
-      sodium_is_zero(salt.data(), salt.size()) ||
-      readUnder(f, seed, kNameSeedEnd - kNameSeedBegin, kNameSeedBegin) != SQLITE_OK) {
-    return false;
-  }
-  Result<const unsigned char*> found = ownerKeyForSalt(salt.data());
-  if (!found) return false;
-  *key = found.value();
-  return true;
-}
-
-// A first header gets its database's salt where SQLite leaves zeros.
-int writeJournalHeader(FileState& f, const unsigned char* bytes, int amount) {
-  std::vector<unsigned char> header(bytes, bytes + amount);
-  {
-    std::lock_guard<std::mutex> lock(registry().mutex);
-    if (FileState* db = openDatabaseNamed(f.databasePath)) {
-      std::memcpy(header.data() + kJournalSaltOffset, db->layout.salt.data(), kCipherSaltBytes);
-    }
-  }
-  return writeUnder(f, header.data(), amount, 0);
-}
-
-int writeSuperJournalName(FileState& f, const unsigned char* bytes, int amount, sqlite3_int64 offset) {
-  const unsigned char* key = nullptr;
-  unsigned char seed[kNameSeedEnd - kNameSeedBegin];
-  if (!nameKeyOfJournal(f, &key, seed)) return writeUnder(f, bytes, amount, offset);
-  std::vector<unsigned char> name(bytes, bytes + amount);
-  maskSuperJournalName(key, seed, offset, name.data(), name.size());
-  return writeUnder(f, name.data(), amount, offset);
-}
-
-// SQLite reads the super-journal's name from the journal's end: the name,
-// its length, a checksum and the journal magic.
-bool isSuperJournalNameRead(FileState& f, int amount, sqlite3_int64 offset) {
-  const sqlite3_int64 size = sizeUnder(f);
-  if (amount <= 0 || amount > kLongestName || offset < 4 || offset + amount + 16 != size ||
-      journalPageSize(f) == 0) {
-    return false;
-  }
-  unsigned char before[4], tail[16];
-  return readUnder(f, before, 4, offset - 4) == SQLITE_OK &&
-         bigEndian32(before) == superJournalPointerPage(f.journalPageSize) &&
-         readUnder(f, tail, 16, size - 16) == SQLITE_OK && bigEndian32(tail) == static_cast<uint32_t>(amount) &&
-         std::memcmp(tail + 8, kJournalMagic, 8) == 0;
-}
-
-int journalWrite(FileState& f, const void* buffer, int amount, sqlite3_int64 offset) {
-  const auto* bytes = static_cast<const unsigned char*>(buffer);
-  if (isMaskedChecksum(f, amount, offset)) {
-    unsigned char checksum[4];
-    std::memcpy(checksum, bytes, sizeof checksum);
-    applyChecksumPad(f, checksum);
-    return writeUnder(f, checksum, sizeof checksum, offset);
-  }
-  if (offset == f.superJournalNameAt) {
-    f.superJournalNameAt = -1;
-    // (With large pages a name's checksum can look like the page number
-    // before a name; the journal magic follows it.)
-    const bool magic = amount == sizeof kJournalMagic && std::memcmp(bytes, kJournalMagic, amount) == 0;
-    if (!magic) return writeSuperJournalName(f, bytes, amount, offset);
-  }
-  if (offset <= 24 && offset + amount >= 28) {  // a first header: note its page size
-    uint32_t size = bigEndian32(bytes + (24 - offset));
-    f.journalPageSize = isPageSize(size) ? static_cast<int>(size) : 0;
-  }
-  // A first header (its magic comes later, once the records are synced):
-  // nothing else is written at the start of a journal in one piece this long.
-  if (offset == 0 && amount >= static_cast<int>(kJournalSaltOffset + kCipherSaltBytes)) {
-    return writeJournalHeader(f, bytes, amount);
-  }
-  JournalPiece piece = classify(f, amount, offset);
-  if (piece == JournalPiece::Unclear) return SQLITE_IOERR_WRITE;
-  if (piece == JournalPiece::Metadata) {
-    // The page number that comes before a super-journal's name.
-    if (amount == 4 && f.journalPageSize != 0 && bigEndian32(bytes) == superJournalPointerPage(f.journalPageSize)) {
-      f.superJournalNameAt = offset + 4;
-    }
-    return writeUnder(f, buffer, amount, offset);
-  }
-
-  uint32_t pageNumber = recordPageNumber(f, offset);
-  if (pageNumber == superJournalPointerPage(amount)) return writeSuperJournalName(f, bytes, amount, offset);
-  if (pageNumber == 0) return SQLITE_IOERR_WRITE;
-  PageLayout layout;
-  const unsigned char* key = nullptr;
-  int rc = databaseOfJournal(f, &layout, &key);
-  if (rc != SQLITE_OK) return SQLITE_IOERR_WRITE;
-  unsigned char* sealed = scratchPage(f, amount);
-  sealPage(key, layout, pageNumber, bytes, sealed);
-  rc = writeUnder(f, sealed, amount, offset);
-  if (rc == SQLITE_OK) expectChecksum(f, key, sealed, amount, offset);
-  return rc;
-}
-
-int journalRead(FileState& f, void* buffer, int amount, sqlite3_int64 offset) {
-  auto* bytes = static_cast<unsigned char*>(buffer);
-  bool checksum = isMaskedChecksum(f, amount, offset);
-  int rc = readUnder(f, buffer, amount, offset);
-  if (rc != SQLITE_OK) return rc;  // a short read is a record cut off: SQLite drops it
-  if (checksum) {
-    applyChecksumPad(f, bytes);
-    return SQLITE_OK;
-  }
-  if (isSuperJournalNameRead(f, amount, offset)) {
-    const unsigned char* key = nullptr;
-    unsigned char seed[kNameSeedEnd - kNameSeedBegin];
-    if (nameKeyOfJournal(f, &key, seed)) maskSuperJournalName(key, seed, offset, bytes, static_cast<size_t>(amount));
-    return SQLITE_OK;
-  }
-  if (classify(f, amount, offset) != JournalPiece::PageImage) return SQLITE_OK;
-  uint32_t pageNumber = recordPageNumber(f, offset);
-  if (pageNumber == 0 || pageNumber == superJournalPointerPage(amount)) {
-    return SQLITE_OK;  // not a page image; SQLite ends its replay here
-  }
-  PageLayout layout;
-  const unsigned char* key = nullptr;
-  rc = databaseOfJournal(f, &layout, &key);
-  if (rc != SQLITE_OK) {
-    std::memset(buffer, 0, static_cast<size_t>(amount));
-    return rc == SQLITE_AUTH ? rc : SQLITE_IOERR_READ;
-  }
-  noteRollback(f);
-  expectChecksum(f, key, bytes, amount, offset);  // from the nonce, before it is cleared
-  if (!openPage(key, layout, pageNumber, bytes)) {
-    f.checksumAt = -1;
-    return SQLITE_IOERR_DATA;
   }
   return SQLITE_OK;
 }

@@ -156,8 +156,6 @@ int DatabaseConnection::prepare(const std::string& sql, Statement& statement) {
   return rc == SQLITE_OK ? rc : lastExtendedCode();
 }
 
-std::string DatabaseConnection::lastMessage() const { return db_ == nullptr ? "" : sqlite3_errmsg(db_); }
-
 int DatabaseConnection::lastSystemError() const { return db_ == nullptr ? 0 : sqlite3_system_errno(db_); }
 
 int DatabaseConnection::lastExtendedCode() const { return db_ == nullptr ? SQLITE_MISUSE : sqlite3_extended_errcode(db_); }

@@ -95,7 +95,6 @@ class DatabaseConnection {
   // True inside BEGIN ... COMMIT.
   bool inTransaction() const { return db_ != nullptr && sqlite3_get_autocommit(db_) == 0; }
   int prepare(const std::string& sql, Statement& statement);
-  std::string lastMessage() const;
   int lastExtendedCode() const;
   // The operating system's error number of the last failed file call (0
   // when none is known).

@@ -196,7 +196,7 @@ void IndexedFile::Implementation::recordKeyDamage() {
 
 // ---------------------------------------------------------------- opening
 
-FileCode IndexedFile::Implementation::open(uint8_t access) {
+FileCode IndexedFile::Implementation::open(AccessMode access) {
   if (!declarationUsable_) return finish(FileCode::InvalidRecordDeclaration, dataName());
   if (isOpen()) {
     if (keysUsable_) return finish(FileCode::FileAlreadyOpen, dataName());
@@ -205,7 +205,7 @@ FileCode IndexedFile::Implementation::open(uint8_t access) {
   return openFiles(access);
 }
 
-FileCode IndexedFile::Implementation::openFiles(uint8_t access) {
+FileCode IndexedFile::Implementation::openFiles(AccessMode access) {
   if (!validAccess(access)) return finish(FileCode::AccessDenied, dataName());
   // A swap of the files that a crash interrupted is finished first.
   FileCode code = takeLedger(lock_, declaration_, folder_, dataPath(), access, false);
@@ -447,9 +447,9 @@ FileCode IndexedFile::Implementation::create(std::span<const uint8_t> images) {
   if (isOpen()) return finish(FileCode::FileAlreadyOpen, dataName());
   if (!declaration_.attributes.mayCreate) return finish(FileCode::NoCreateAttribute, dataName());
   if (FileCode code = imagesCheck(images); code != FileCode::None) return code;
-  const FileCode locked = takeLedger(lock_, declaration_, folder_, dataPath(), kAccessExclusive, true);
+  const FileCode locked = takeLedger(lock_, declaration_, folder_, dataPath(), AccessMode::Exclusive, true);
   if (locked != FileCode::None) return finish(locked, dataName());
-  access_ = 0;  // nothing is open: found damage is not recorded in any file
+  access_ = AccessMode::Reader;  // nothing is open: found damage is not recorded in any file
   FileCode code = removeLeftovers(true);
   if (code == FileCode::None) code = writeNewLedger(images);
   finalizeStatements();
@@ -567,7 +567,7 @@ int IndexedFile::Implementation::createKeySchema(size_t keyIndex) {
 
 FileCode IndexedFile::Implementation::remove() {
   if (isOpen()) return finish(FileCode::FileAlreadyOpen, dataName());
-  const FileCode code = takeLedger(lock_, declaration_, folder_, dataPath(), kAccessExclusive, false);
+  const FileCode code = takeLedger(lock_, declaration_, folder_, dataPath(), AccessMode::Exclusive, false);
   if (code != FileCode::None) return finish(code, dataName());
   removeWithJournal(dataPath());
   for (size_t k = 0; k < keys_.size(); ++k) removeWithJournal(keyPath(k));
@@ -584,7 +584,7 @@ IndexedFile::~IndexedFile() = default;
 const FileDeclaration& IndexedFile::declaration() const { return implementation_->declaration_; }
 std::span<uint8_t> IndexedFile::record() { return implementation_->buffer_; }
 std::span<const uint8_t> IndexedFile::record() const { return implementation_->buffer_; }
-FileCode IndexedFile::open(uint8_t access) { return implementation_->open(access); }
+FileCode IndexedFile::open(AccessMode access) { return implementation_->open(access); }
 FileCode IndexedFile::create() { return implementation_->create({}); }
 FileCode IndexedFile::create(std::span<const uint8_t> images) { return implementation_->create(images); }
 void IndexedFile::close() { implementation_->close(); }
@@ -593,6 +593,9 @@ FileCode IndexedFile::buildKeys() { return implementation_->buildKeys(); }
 FileCode IndexedFile::pack() { return implementation_->pack(); }
 FileCode IndexedFile::add() { return implementation_->addRecords(implementation_->buffer_); }
 FileCode IndexedFile::addRecords(std::span<const uint8_t> images) { return implementation_->addRecords(images); }
+FileCode IndexedFile::settleClashes(std::span<uint8_t> images, const ClashHandler& moveOn) {
+  return implementation_->settleClashes(images, moveOn);
+}
 FileCode IndexedFile::put() { return implementation_->put(); }
 FileCode IndexedFile::deleteRecord() { return implementation_->deleteRecord(); }
 int32_t IndexedFile::records() { return implementation_->records(); }

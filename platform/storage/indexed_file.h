@@ -22,13 +22,12 @@
 // known). The codes are those of platform/values/file_code.h; below they are
 // given by number.
 //
-//   open(access)        0x22 (kAccessShared) or 0x12 (kAccessExclusive); also
-//                       the readers' 0x20 (others denied writing) and 0x40
-//                       (kAccessReader: others may read and write), which
-//                       never write a record (see "Readers" below). 2 data
-//                       file missing, 47 the file is not of this declaration
-//                       (owner identifier, record length, attributes, another
-//                       format), 46 a key file is missing, of another data
+//   open(access)        AccessMode::Shared or Exclusive; also the readers'
+//                       ReaderDenyingWriters and Reader, which never write a
+//                       record (see "Readers" below); 5 for a byte that is
+//                       none of these. 2 data file missing, 47 the file is
+//                       not of this declaration (owner identifier, record
+//                       length, attributes, another format), 46 a key file is missing, of another data
 //                       file, out of date or damaged (the data file is then
 //                       open nevertheless: records(), physical-order reads and
 //                       buildKeys() work; key operations answer 46), 36 a data
@@ -88,6 +87,22 @@
 //                       for images that are not of the declaration (a length
 //                       that is no multiple, an amount that is not one);
 //                       the last becomes the current record.
+//   settleClashes(images, moveOn)
+//                       readies a batch for addRecords, judging uniqueness
+//                       as addRecords does: takes the images (laid end to
+//                       end, changed in place) in their order and gives each
+//                       that would give a unique key a value that a record
+//                       holds, or that an image before it holds, to
+//                       moveOn(index, image). moveOn changes the image and
+//                       answers true to have it judged again, or false to
+//                       give it up: it then holds no value for the images
+//                       after it. Once settled, the batch that is left
+//                       (without the images given up) adds without 40,
+//                       unless the records change meanwhile. A closed file
+//                       holds no records: the images are judged against each
+//                       other alone. Writes nothing, in any access; 47 for a
+//                       length that is no multiple of the record length, 46
+//                       when the keys must be rebuilt.
 //   put()               rewrites the current record (the one last read or
 //                       added) with the buffer and moves its key entries; 33
 //                       when there is no current record, 35 when it is gone,
@@ -110,9 +125,9 @@
 //   name()              the label while closed, the DOS name ("TALLYS.DAT")
 //                       while open.
 //
-// Readers (0x20, 0x40): every change (add, put, delete ...) answers 5, and
-// nothing they do changes a record. They never fail because of what a
-// crash left or because of a writer's commit:
+// Readers (ReaderDenyingWriters, Reader): every change (add, put, delete
+// ...) answers 5, and nothing they do changes a record. They never fail
+// because of what a crash left or because of a writer's commit:
 //  - a writer killed in the middle of a commit leaves a hot journal beside
 //    each file it was writing (and the super-journal that ties them into
 //    one commit). The first reading that meets one, by a reader as by a
@@ -158,22 +173,33 @@
 // position to the next, some blocks at a time, each time in a short read
 // transaction of its own (more blocks at a time while the reading goes on
 // in one direction): memory stays small however long the file, and a reader
-// whose access lets others write (0x40) sees only committed records, while
+// whose access lets others write (Reader) sees only committed records, while
 // it holds no lock between two readings that could keep a writer waiting.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
 #include <string_view>
 
 #include "platform/storage/record_layout.h"
-#include "platform/storage/sharing_lock.h"
 #include "platform/values/file_code.h"
 
 namespace tk {
+
+// How an opener shares the file with every other opener (another process,
+// or another file object of this one). The values are the DOS access bytes
+// that the sharing lock takes (sharing_lock.h): the high nibble what others
+// are denied, the low nibble what the opener does.
+enum class AccessMode : uint8_t {
+  Shared = 0x22,                // reads and writes; others denied writing
+  Exclusive = 0x12,             // reads and writes; others denied all access
+  ReaderDenyingWriters = 0x20,  // reads only; others may only read
+  Reader = 0x40,                // reads only; others may read and write
+};
 
 // Where a record is: its record number; 0 means no record.
 using Bookmark = int64_t;
@@ -191,7 +217,7 @@ class IndexedFile {
   std::span<uint8_t> record();
   std::span<const uint8_t> record() const;
 
-  FileCode open(uint8_t access);
+  FileCode open(AccessMode access);
   FileCode create();
   // A new ledger holding these records (images laid end to end, each of
   // the record length), all or nothing: see create(images) above.
@@ -204,6 +230,10 @@ class IndexedFile {
   // Adds many records in one transaction: images laid end to end, each of
   // the record length. All or none: 40 as for add, and the files unchanged.
   FileCode addRecords(std::span<const uint8_t> images);
+  // What settleClashes does with an image that clashes: changes it and
+  // answers true to have it judged again, false to give it up.
+  using ClashHandler = std::function<bool(size_t index, std::span<uint8_t> image)>;
+  FileCode settleClashes(std::span<uint8_t> images, const ClashHandler& moveOn);
   FileCode put();
   FileCode deleteRecord();
   int32_t records();

@@ -210,16 +210,8 @@ FileCode IndexedFile::Implementation::mergeIntoBlock(size_t keyIndex, const std:
   KeyBlock block;
   if (FileCode code = readBlock(keyIndex, keyOf(sorted[from]), block); code != FileCode::None) return code;
   // The next block's separator bounds what goes into this one.
-  Statement& next = keyStatements_[keyIndex].nextSeparator;
-  next.bindBlob(1, block.separator);
-  int rc = next.step();
   std::optional<std::string> bound;
-  if (rc == SQLITE_ROW && !next.columnIsNull(0)) {
-    const auto bytes = next.columnBlob(0);
-    bound.emplace(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-  }
-  next.reset();
-  if (rc != SQLITE_ROW) return keyFailure(keyIndex, rc);
+  if (FileCode code = nextSeparator(keyIndex, block.separator, bound); code != FileCode::None) return code;
 
   const size_t existing = block.count(layout);
   std::string lastExisting = existing == 0 ? std::string() : layout.entryKeyOf(block.entry(layout, existing - 1));
@@ -248,6 +240,21 @@ FileCode IndexedFile::Implementation::mergeIntoBlock(size_t keyIndex, const std:
   }
   from = at;
   return writeBlocks(keyIndex, cutIntoBlocks(layout, std::move(block.separator), merged, allAfter));
+}
+
+FileCode IndexedFile::Implementation::nextSeparator(size_t keyIndex, std::string_view separator,
+                                                    std::optional<std::string>& bound) {
+  Statement& next = keyStatements_[keyIndex].nextSeparator;
+  next.bindBlob(1, separator);
+  const int rc = next.step();
+  bound.reset();
+  if (rc == SQLITE_ROW && !next.columnIsNull(0)) {
+    const auto bytes = next.columnBlob(0);
+    bound.emplace(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  }
+  next.reset();
+  if (rc != SQLITE_ROW) return keyFailure(keyIndex, rc);
+  return FileCode::None;
 }
 
 FileCode IndexedFile::Implementation::readBlock(size_t keyIndex, std::string_view entryKey, KeyBlock& block) {

@@ -16,6 +16,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -59,13 +60,14 @@ class IndexedFile::Implementation {
   Implementation(FileDeclaration declaration, std::string folder);
   ~Implementation();
 
-  FileCode open(uint8_t access);
+  FileCode open(AccessMode access);
   FileCode create(std::span<const uint8_t> images);
   void close();
   FileCode remove();
   FileCode buildKeys();
   FileCode pack();
   FileCode addRecords(std::span<const uint8_t> images);
+  FileCode settleClashes(std::span<uint8_t> images, const ClashHandler& moveOn);
   FileCode put();
   FileCode deleteRecord();
   int32_t records();
@@ -113,7 +115,7 @@ class IndexedFile::Implementation {
   std::string keyName(size_t keyIndex) const { return keyFileName(declaration_.label, keyIndex + 1); }
 
   // Opening and closing.
-  FileCode openFiles(uint8_t access);
+  FileCode openFiles(AccessMode access);
   void closeFiles();
   FileCode checkDataFile();
   FileCode checkKeyFiles();
@@ -154,6 +156,11 @@ class IndexedFile::Implementation {
   FileCode eraseFromKey(size_t keyIndex, std::span<const uint8_t> image, int64_t recordNumber);
   FileCode rewriteInKey(size_t keyIndex, std::span<const uint8_t> image, int64_t recordNumber);
   FileCode readBlock(size_t keyIndex, std::string_view entryKey, KeyBlock& block);
+  // The separator of the block after the one named `separator` (none after the last).
+  FileCode nextSeparator(size_t keyIndex, std::string_view separator, std::optional<std::string>& bound);
+  struct BlockInHand;
+  // Whether key `keyIndex` holds `entryKey`, read through the block in hand.
+  FileCode keyHolds(size_t keyIndex, std::string_view entryKey, BlockInHand& hand, bool& holds);
   FileCode writeBlocks(size_t keyIndex, const std::vector<KeyBlock>& blocks);
   FileCode stampVersion(int64_t countChange);
   FileCode commit(Transaction& transaction);
@@ -182,7 +189,7 @@ class IndexedFile::Implementation {
 
   SharingLock lock_;
   DatabaseConnection connection_;
-  uint8_t access_ = 0;
+  AccessMode access_ = AccessMode::Reader;
   bool keysUsable_ = false;
   std::string brokenKeyFile_;  // the key file that made the keys unusable
   bool keyDamageToRecord_ = false;

@@ -16,7 +16,7 @@ using namespace storage_detail;
 
 FileCode IndexedFile::Implementation::buildKeys() {
   if (!isOpen()) return finish(FileCode::FileNotOpen, declaration_.label);
-  if (!accessIsExclusive(access_)) return finish(FileCode::ExclusiveAccessRequired, dataName());
+  if (access_ != AccessMode::Exclusive) return finish(FileCode::ExclusiveAccessRequired, dataName());
   const FileCode code = rebuildKeyFiles();
   return code == FileCode::None ? finish(FileCode::None) : code;
 }
@@ -171,7 +171,7 @@ FileCode IndexedFile::Implementation::writeKeyFilesAside() {
 // the ledger. Keys that must be rebuilt are rebuilt first.
 FileCode IndexedFile::Implementation::pack() {
   if (!isOpen()) return finish(FileCode::FileNotOpen, declaration_.label);
-  if (!accessIsExclusive(access_)) return finish(FileCode::ExclusiveAccessRequired, dataName());
+  if (access_ != AccessMode::Exclusive) return finish(FileCode::ExclusiveAccessRequired, dataName());
   if (!keysUsable_) {
     if (FileCode code = rebuildKeyFiles(); code != FileCode::None) return code;
   }

@@ -118,7 +118,7 @@ Result<BackupOutcome> backupLedger(const FileDeclaration& declaration, const std
   }
 
   LedgerMoment source(declaration, ledgerPaths(declaration, folder));
-  FileCode code = source.open(kAccessReader);
+  FileCode code = source.open(AccessMode::Reader);
   if (code != FileCode::None) return errorOf(code, openingRefusal(code, declaration));
   for (size_t k = 0; k < declaration.keys.size(); ++k) {
     if (source.keyFile(k).state != KeyFileState::Agrees) {

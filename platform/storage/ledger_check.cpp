@@ -417,7 +417,7 @@ FileCode checkLedgerAt(LedgerMoment& moment, LedgerCheck& check) {
   return FileCode::None;
 }
 
-FileCode checkLedger(const FileDeclaration& declaration, const std::string& folder, uint8_t access,
+FileCode checkLedger(const FileDeclaration& declaration, const std::string& folder, AccessMode access,
                      LedgerCheck& check) {
   check = LedgerCheck{};
   LedgerMoment moment(declaration, ledgerPaths(declaration, folder));
@@ -446,16 +446,16 @@ FileCode checkLedger(const FileDeclaration& declaration, const std::string& fold
 FileCode repairLedgerKeys(const FileDeclaration& declaration, const std::string& folder, LedgerCheck& before,
                           LedgerCheck& after, bool& rebuilt) {
   rebuilt = false;
-  FileCode code = checkLedger(declaration, folder, kAccessExclusive, before);
+  FileCode code = checkLedger(declaration, folder, AccessMode::Exclusive, before);
   after = before;
   if (code != FileCode::None || !before.onlyKeyFiles()) return code;
   IndexedFile file(declaration, folder);
-  code = file.open(kAccessExclusive);
+  code = file.open(AccessMode::Exclusive);
   if (code == FileCode::None || code == FileCode::KeyFileMustBeRebuilt) code = file.buildKeys();
   file.close();
   if (code != FileCode::None) return code;
   rebuilt = true;
-  return checkLedger(declaration, folder, kAccessExclusive, after);
+  return checkLedger(declaration, folder, AccessMode::Exclusive, after);
 }
 
 }  // namespace tk

@@ -20,7 +20,7 @@
 // rest are counted.
 //
 //   LedgerCheck check;
-//   FileCode code = checkLedger(declaration, folder, kAccessReader, check);
+//   FileCode code = checkLedger(declaration, folder, AccessMode::Reader, check);
 //   code: 0 (check.whole() or its problems), 2 no ledger, 47 not of the
 //   declaration or another owner identifier, 64 held in a conflicting mode
 //   or kept locked by a commit for more than 10 s.
@@ -40,6 +40,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/storage/indexed_file.h"
 #include "platform/storage/record_layout.h"
 #include "platform/values/file_code.h"
 
@@ -76,9 +77,9 @@ struct LedgerCheck {
   bool onlyKeyFiles() const;
 };
 
-// Checks the ledger in `folder`, taking `access` (kAccessReader beside a
-// program that writes, kAccessExclusive for a repair).
-FileCode checkLedger(const FileDeclaration& declaration, const std::string& folder, uint8_t access,
+// Checks the ledger in `folder`, taking `access` (AccessMode::Reader beside a
+// program that writes, AccessMode::Exclusive for a repair).
+FileCode checkLedger(const FileDeclaration& declaration, const std::string& folder, AccessMode access,
                      LedgerCheck& check);
 
 // Checks the files of an open moment (open() answered 0 or 36), within its

@@ -49,10 +49,10 @@ bool LedgerMoment::keysAgree() const {
   return readable_;
 }
 
-FileCode LedgerMoment::open(uint8_t access) {
+FileCode LedgerMoment::open(std::optional<AccessMode> access) {
   close();
-  if (access != kAccessHeldByCaller) {
-    const FileCode code = takeLedger(lock_, declaration_, paths_.folder, paths_.data, access, false);
+  if (access) {
+    const FileCode code = takeLedger(lock_, declaration_, paths_.folder, paths_.data, *access, false);
     if (code != FileCode::None) return code;
   }
   struct stat status {};

@@ -6,9 +6,9 @@
 // ledger_rekey.h).
 //
 //   LedgerMoment moment(declaration, ledgerPaths(declaration, folder));
-//   moment.open(kAccessReader);     // 0x40: beside a program that writes
+//   moment.open(AccessMode::Reader);  // beside a program that writes
 //   ... moment.connection(), moment.facts(), moment.keyFile(k) ...
-//   moment.close();                 // (also when it goes)
+//   moment.close();                   // (also when it goes)
 //
 // One moment: a commit of the service writes the data file first, under an
 // exclusive lock taken before it writes any page of it, and keeps every
@@ -20,12 +20,12 @@
 // waiting for the data file's lock while it holds a key file's, as a large
 // commit may, is never kept waiting by a moment that waits for it.
 //
-// Access: one of the sharing modes of sharing_lock.h (readers 0x40 and
-// 0x20, exclusive 0x12), taken on the data file after a swap that a crash
-// interrupted is finished (ledger_swap.h); or kAccessHeldByCaller, for
-// files the caller holds already (the new files of a swap). Nothing is
-// written through a moment, but for the one write every reader makes: the
-// rollback of a journal that a crash left.
+// Access: one of the sharing modes (AccessMode::Reader and
+// ReaderDenyingWriters, Exclusive), taken on the data file after a swap
+// that a crash interrupted is finished (ledger_swap.h); or
+// kAccessHeldByCaller, for files the caller holds already (the new files of
+// a swap). Nothing is written through a moment, but for the one write every
+// reader makes: the rollback of a journal that a crash left.
 //
 // open() answers 2 (no data file, or one that never committed), 47 (page 1
 // of the data file does not open under the owner identifier, or the file is
@@ -37,6 +37,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -48,8 +49,9 @@
 
 namespace tk {
 
-// The files are held already by whoever opens the moment.
-inline constexpr uint8_t kAccessHeldByCaller = 0;
+// No access to take: the files are held already by whoever opens the
+// moment.
+inline constexpr std::optional<AccessMode> kAccessHeldByCaller = std::nullopt;
 
 // What the data file says of itself.
 struct DataFileFacts {
@@ -79,7 +81,7 @@ class LedgerMoment {
   LedgerMoment(const LedgerMoment&) = delete;
   LedgerMoment& operator=(const LedgerMoment&) = delete;
 
-  FileCode open(uint8_t access);
+  FileCode open(std::optional<AccessMode> access);
   // Ends the moment: the transaction, the connection, then the access.
   void close();
 

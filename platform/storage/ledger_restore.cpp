@@ -70,7 +70,7 @@ Result<RestoreOutcome> restoreLedger(const FileDeclaration& declaration, const s
   }
 
   LedgerMoment backup(declaration, ledgerPaths(declaration, source));
-  if (code = backup.open(kAccessReader); code != FileCode::None && code != FileCode::InvalidDataFile) {
+  if (code = backup.open(AccessMode::Reader); code != FileCode::None && code != FileCode::InvalidDataFile) {
     return errorOf(code, backupRefusal(code, source));
   }
   RestoreOutcome outcome;

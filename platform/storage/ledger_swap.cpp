@@ -214,9 +214,9 @@ FileCode finishInterruptedSwap(const FileDeclaration& declaration, const std::st
   while (exists(marker)) {
     SharingLock newLock, oldLock;
     const bool stillIncoming = exists(incoming.data);
-    FileCode code = newLock.acquire(stillIncoming ? incoming.data : current.data, kAccessExclusive, false);
+    FileCode code = newLock.acquire(stillIncoming ? incoming.data : current.data, AccessMode::Exclusive, false);
     if (code == FileCode::None && stillIncoming && exists(current.data)) {
-      code = oldLock.acquire(current.data, kAccessExclusive, false);
+      code = oldLock.acquire(current.data, AccessMode::Exclusive, false);
     }
     if (code == FileCode::FileNotFound || code == FileCode::PathNotFound) {
       // Renamed meanwhile, by the swap or by another opening finishing it;
@@ -245,7 +245,7 @@ FileCode finishInterruptedSwap(const FileDeclaration& declaration, const std::st
 }
 
 FileCode takeLedger(SharingLock& lock, const FileDeclaration& declaration, const std::string& folder,
-                    const std::string& dataPath, uint8_t access, bool create) {
+                    const std::string& dataPath, AccessMode access, bool create) {
   constexpr int kAttempts = 8;
   FileCode code = FileCode::SharingViolation;
   for (int attempt = 0; attempt < kAttempts; ++attempt) {
@@ -288,7 +288,7 @@ LedgerSwap::~LedgerSwap() { release(); }
 FileCode LedgerSwap::hold() {
   release();
   const bool dataThere = exists(current_.data);
-  FileCode code = takeLedger(currentLock_, declaration_, folder_, current_.data, kAccessExclusive, !dataThere);
+  FileCode code = takeLedger(currentLock_, declaration_, folder_, current_.data, AccessMode::Exclusive, !dataThere);
   if (code != FileCode::None) return code;
   // What the swap found once the ledger was its own.
   heldALedger_ = ledgerIsPresent(declaration_, folder_);
@@ -326,7 +326,7 @@ FileCode LedgerSwap::clearIncoming() {
   return FileCode::None;
 }
 
-FileCode LedgerSwap::holdIncoming() { return incomingLock_.acquire(incoming_.data, kAccessExclusive, false); }
+FileCode LedgerSwap::holdIncoming() { return incomingLock_.acquire(incoming_.data, AccessMode::Exclusive, false); }
 
 FileCode LedgerSwap::replace(const std::string& keepFolder) {
   if (!currentLock_.held() || !incomingLock_.held()) return FileCode::FileNotOpen;

@@ -85,7 +85,7 @@ FileCode finishInterruptedSwap(const FileDeclaration& declaration, const std::st
 // waits until the swapper lets the ledger go (up to 10 s). Answers as
 // SharingLock::acquire.
 FileCode takeLedger(SharingLock& lock, const FileDeclaration& declaration, const std::string& folder,
-                    const std::string& dataPath, uint8_t access, bool create);
+                    const std::string& dataPath, AccessMode access, bool create);
 
 class LedgerSwap {
  public:

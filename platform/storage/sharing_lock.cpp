@@ -68,9 +68,9 @@ bool folderExists(const std::string& path) {
 
 }  // namespace
 
-bool validAccess(uint8_t access) {
-  const int sharing = access >> 4;
-  const int wanted = access & 0x0F;
+bool validAccess(AccessMode access) {
+  const int sharing = static_cast<uint8_t>(access) >> 4;
+  const int wanted = static_cast<uint8_t>(access) & 0x0F;
   return sharing >= 1 && sharing <= 4 && (wanted == 0 || wanted == 2);
 }
 
@@ -78,7 +78,7 @@ bool heldForWritingByOthers(int descriptor) { return heldByOthers(descriptor, kW
 
 SharingLock::~SharingLock() { release(); }
 
-FileCode SharingLock::acquire(const std::string& path, uint8_t access, bool create) {
+FileCode SharingLock::acquire(const std::string& path, AccessMode access, bool create) {
   release();
   if (!validAccess(access)) return FileCode::AccessDenied;
   // A file replaced by a rename between its opening and its locking (a new
@@ -97,7 +97,7 @@ FileCode SharingLock::acquire(const std::string& path, uint8_t access, bool crea
   return code;
 }
 
-FileCode SharingLock::acquireOnce(const std::string& path, uint8_t access, bool create) {
+FileCode SharingLock::acquireOnce(const std::string& path, AccessMode access, bool create) {
   // Read and write whatever the mode: the gate is a write lock.
   const int flags = O_RDWR | O_CLOEXEC | (create ? O_CREAT : 0);
   const int fd = ::open(path.c_str(), flags, 0600);
@@ -110,7 +110,7 @@ FileCode SharingLock::acquireOnce(const std::string& path, uint8_t access, bool 
     ::close(fd);
     return FileCode::SharingViolation;
   }
-  const int sharing = access >> 4;
+  const int sharing = static_cast<uint8_t>(access) >> 4;
   const bool writes = accessWrites(access);
   const bool deniesRead = sharing == 1 || sharing == 3;
   const bool deniesWrite = sharing == 1 || sharing == 2;

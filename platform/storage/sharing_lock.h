@@ -1,12 +1,13 @@
 // DOS sharing modes across processes, on Linux open-file-description locks
 // taken on the data file at offsets that SQLite's own locks never use.
 //
-// The access byte is the DOS one: the high nibble is the sharing mode
-// (1 deny all, 2 deny write, 3 deny read, 4 deny none), the low nibble the
-// access wanted (0 read, 2 read and write). Every holder keeps shared locks
-// on bytes saying what it does (reads, writes) and what it denies (reading,
-// writing); a newcomer, under a short exclusive gate, checks that nobody
-// denies what it wants and that nobody does what it wants to deny.
+// The access byte is the DOS one, the byte of an AccessMode
+// (indexed_file.h): the high nibble is the sharing mode (1 deny all, 2 deny
+// write, 3 deny read, 4 deny none), the low nibble the access wanted (0
+// read, 2 read and write). Every holder keeps shared locks on bytes saying
+// what it does (reads, writes) and what it denies (reading, writing); a
+// newcomer, under a short exclusive gate, checks that nobody denies what it
+// wants and that nobody does what it wants to deny.
 //
 // The lock holds a descriptor of its own on the data file. Closing any
 // descriptor of a file drops the process's POSIX locks on it, SQLite's
@@ -16,21 +17,15 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/storage/indexed_file.h"
 #include "platform/values/file_code.h"
 
 namespace tk {
 
-inline constexpr uint8_t kAccessShared = 0x22;     // read and write, others denied writing
-inline constexpr uint8_t kAccessExclusive = 0x12;  // read and write, others denied all access
-inline constexpr uint8_t kAccessReader = 0x40;     // read only, others may read and write
-inline constexpr uint8_t kAccessReaderDenyingWriters = 0x20;  // read only, others may only read
-
-// True for an access byte the service accepts.
-bool validAccess(uint8_t access);
-inline bool accessWrites(uint8_t access) { return (access & 0x0F) == 2; }
-inline bool accessIsExclusive(uint8_t access) { return access == kAccessExclusive; }
-// True when the mode lets other processes write while this one holds it.
-inline bool accessLetsOthersWrite(uint8_t access) { return (access >> 4) == 3 || (access >> 4) == 4; }
+// True for a mode whose byte the service accepts (a value of AccessMode;
+// another byte can be cast into one).
+bool validAccess(AccessMode access);
+inline bool accessWrites(AccessMode access) { return (static_cast<uint8_t>(access) & 0x0F) == 2; }
 
 // True when another holder of the data file open on `descriptor` (any
 // descriptor of it, read-only will do) holds it in a mode that writes, or
@@ -47,7 +42,7 @@ class SharingLock {
   // Opens the data file (creating it when `create`) and takes the mode.
   // Returns FileCode::None, or 2 missing, 3 no such folder, 5 not
   // permitted, 4 no descriptor left, 39 no space, 64 the mode conflicts.
-  FileCode acquire(const std::string& path, uint8_t access, bool create);
+  FileCode acquire(const std::string& path, AccessMode access, bool create);
   // Drops the locks and closes the descriptor.
   void release();
 
@@ -55,7 +50,7 @@ class SharingLock {
   int descriptor() const { return descriptor_; }
 
  private:
-  FileCode acquireOnce(const std::string& path, uint8_t access, bool create);
+  FileCode acquireOnce(const std::string& path, AccessMode access, bool create);
 
   int descriptor_ = -1;
 };

@@ -384,7 +384,7 @@ TEST(DeleteRecord, TellsWhenThePackFails) {
   AppSession app;
   app.add({petrol(), bread()});
   app.closeLedger();  // no connection may be open across the fork
-  LedgerHolder reader(app.folder.path(), 0x40);
+  LedgerHolder reader(app.folder.path(), AccessMode::Reader);
   ASSERT_EQ(reader.openCode(), 0);
   app.send(menu::kFirstStep).send(menu::kDeleteRecord).send("Enter Enter").snapshot().send("Enter");
   ASSERT_TRUE(app.runMainWindow().ranOut);

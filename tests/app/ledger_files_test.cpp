@@ -90,9 +90,9 @@ class LedgerFilesTest : public ::testing::Test {
 TEST_F(LedgerFilesTest, ExpenseFileReadsAndWritesThroughItsRecordBuffer) {
   ExpenseFile tallys(folder_);
   EXPECT_EQ(tallys.name(), "TALLYS");
-  EXPECT_EQ(tallys.open(kAccessShared), FileCode::FileNotFound);
+  EXPECT_EQ(tallys.open(AccessMode::Shared), FileCode::FileNotFound);
   ASSERT_EQ(tallys.create(), FileCode::None);
-  ASSERT_EQ(tallys.open(kAccessShared), FileCode::None);
+  ASSERT_EQ(tallys.open(AccessMode::Shared), FileCode::None);
   EXPECT_EQ(tallys.name(), "TALLYS.DAT");
   for (const auto& record : {expense(70500, 2, "food", "Lunch", 1250), expense(70400, 5, "Rent", "Flat", 50000),
                              expense(70450, 9, "Food", "Apples", 300)}) {
@@ -122,7 +122,7 @@ TEST_F(LedgerFilesTest, ExpenseFileReadsAndWritesThroughItsRecordBuffer) {
 TEST_F(LedgerFilesTest, OptionFileLivesForOneScreen) {
   OptionFile overpass(folder_);
   ASSERT_EQ(overpass.create(), FileCode::None);
-  ASSERT_EQ(overpass.open(kAccessShared), FileCode::None);
+  ASSERT_EQ(overpass.open(AccessMode::Shared), FileCode::None);
   overpass.record.clear();
   overpass.record.OP_CATG = "Food";
   ASSERT_EQ(overpass.add(), FileCode::None);

@@ -91,11 +91,11 @@ TEST(OpenDataFile, RebuildsAMissingKeyFileAfterOneMessage) {
 TEST(OpenDataFile, EndsTheProgramWhenAnotherProcessHoldsTheLedger) {
   const struct {
     const char* name;
-    uint8_t holderAccess;
+    AccessMode holderAccess;
     int exitCode;
   } cases[] = {
-      {"a reader", 0x40, 46},
-      {"a shared holder", 0x22, 0},
+      {"a reader", AccessMode::Reader, 46},
+      {"a shared holder", AccessMode::Shared, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -143,7 +143,7 @@ TEST(ReportCommand, RunsWhileAnotherProcessHoldsTheLedger) {
   AppSession app;
   app.add(readCaseData(goldenFolder() + "/groups.csv").records);
   app.closeLedger();  // before the fork
-  LedgerHolder holder(app.folder.path(), kAccessShared);
+  LedgerHolder holder(app.folder.path(), AccessMode::Shared);
   ASSERT_EQ(holder.openCode(), 0);
   const Ran ran = runReport(app.folder.path(), "summary-by-description");
   EXPECT_EQ(ran.exitCode, 0) << ran.error;

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "help/help_screen.h"
-#include "platform/storage/sharing_lock.h"
+#include "platform/storage/indexed_file.h"
 #include "support/app_session.h"
 
 namespace tk::test {
@@ -61,7 +61,7 @@ std::string overpass(const AppSession& app) { return app.ledgerFile("OVERPASS.DA
 // The record of OVERPASS as another reader of the file sees it.
 std::optional<OptionRecord> optionFileRecord(const AppSession& app) {
   OptionFile reader(app.folder.path());
-  if (reader.open(kAccessReader) != FileCode::None) return std::nullopt;
+  if (reader.open(AccessMode::Reader) != FileCode::None) return std::nullopt;
   std::optional<OptionRecord> record;
   if (reader.records() == 1 && reader.setToPhysicalStart() == FileCode::None && reader.next() == FileCode::None) {
     record = reader.record;

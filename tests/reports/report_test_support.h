@@ -194,7 +194,7 @@ inline WrittenReport writeToString(AppSession& app, const ReportDefinition& repo
                                    const ReportRequest& request = ReportRequest(),
                                    ReportOutput::Encoding encoding = ReportOutput::Encoding::CodePage437) {
   if (!app.expenses.isOpen()) {
-    EXPECT_EQ(app.expenses.open(kAccessShared), FileCode::None);
+    EXPECT_EQ(app.expenses.open(AccessMode::Shared), FileCode::None);
   }
   WrittenReport written;
   StringSink sink(written.bytes);
@@ -213,7 +213,7 @@ inline WrittenReport writeFiguresToString(AppSession& app, const ReportDefinitio
                                           const std::string& name,
                                           const std::vector<ReportFigures::Option>& given = {}) {
   if (!app.expenses.isOpen()) {
-    EXPECT_EQ(app.expenses.open(kAccessShared), FileCode::None);
+    EXPECT_EQ(app.expenses.open(AccessMode::Shared), FileCode::None);
   }
   WrittenReport written;
   StringSink sink(written.bytes);

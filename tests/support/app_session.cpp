@@ -72,10 +72,10 @@ const Shot& AppSession::shot(size_t index) const {
 namespace {
 void openOrCreate(ExpenseFile& file) {
   if (file.isOpen()) return;
-  FileCode code = file.open(0x22);
+  FileCode code = file.open(AccessMode::Shared);
   if (code == FileCode::FileNotFound) {
     ASSERT_EQ(file.create(), FileCode::None) << file.errorText();
-    code = file.open(0x22);
+    code = file.open(AccessMode::Shared);
   }
   ASSERT_EQ(code, FileCode::None) << file.errorText();
 }
@@ -101,7 +101,7 @@ std::vector<ExpenseRecord> AppSession::inOrder(TallysKey key) {
   return records;
 }
 
-LedgerHolder::LedgerHolder(const std::string& folder, uint8_t access)
+LedgerHolder::LedgerHolder(const std::string& folder, AccessMode access)
     : child_([folder, access](testing::Pipe& toParent, testing::Pipe& fromParent) {
         ExpenseFile holder(folder);
         toParent.send(static_cast<char>(holder.open(access)));

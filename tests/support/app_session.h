@@ -101,7 +101,7 @@ class AppSession {
 // to any file open (the fork would share it).
 class LedgerHolder {
  public:
-  LedgerHolder(const std::string& folder, uint8_t access);
+  LedgerHolder(const std::string& folder, AccessMode access);
   ~LedgerHolder();
   int openCode() const { return openCode_; }  // what the holder's open answered
 

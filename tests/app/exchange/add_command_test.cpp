@@ -6,7 +6,7 @@
 #include <string>
 
 #include "support/program_runs.h"
-#include "platform/storage/sharing_lock.h"
+#include "platform/storage/indexed_file.h"
 #include "support/app_session.h"
 
 namespace tk::test {
@@ -84,7 +84,7 @@ TEST_F(AddCommand, RefusesAKeyTheLedgerHoldsAndALedgerHeldElsewhere) {
             "tallykeeper: add: nothing added: the ledger holds a record of the same date, time, category and "
             "description: Code: 40 Creates Duplicate Key\n");
 
-  LedgerHolder holder(app.folder.path(), kAccessShared);
+  LedgerHolder holder(app.folder.path(), AccessMode::Shared);
   ASSERT_EQ(holder.openCode(), 0);
   const CommandRun held = runProgram(app.folder.path(), "add Fuel Station 40");
   EXPECT_EQ(held.exitCode, 1) << held;

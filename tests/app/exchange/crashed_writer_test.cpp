@@ -41,7 +41,7 @@ int watchChange(const char* call) {
 int addInAWriter(const std::string& folder, int killAt) {
   testing::ChildProcess writer([&](testing::Pipe& toParent, testing::Pipe&) {
     ExpenseFile file(folder);
-    if (file.open(kAccessShared) != FileCode::None) return 1;
+    if (file.open(AccessMode::Shared) != FileCode::None) return 1;
     file.record = expense(dayOf(2026, 12, 24), timeOf(12, 0, 0), "Killed", "Cut short", 777);
     if (!testing::observeFileChanges(&watchChange)) return 2;
     watch = Watch{killAt};

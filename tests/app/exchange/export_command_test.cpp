@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "support/program_runs.h"
-#include "platform/storage/sharing_lock.h"
+#include "platform/storage/indexed_file.h"
 #include "support/app_session.h"
 
 namespace tk::test {
@@ -23,7 +23,7 @@ namespace {
 // Every record of the ledger in `folder`, in the order of `key`.
 std::vector<ExpenseRecord> recordsOf(const std::string& folder, TallysKey key) {
   ExpenseFile file(folder);
-  EXPECT_EQ(file.open(kAccessShared), FileCode::None);
+  EXPECT_EQ(file.open(AccessMode::Shared), FileCode::None);
   std::vector<ExpenseRecord> records;
   EXPECT_EQ(file.setToKeyStart(key), FileCode::None);
   while (file.next() == FileCode::None) records.push_back(file.record);
@@ -296,7 +296,7 @@ TEST_F(ExportCommand, WritesTheRecordsOfARangeOfDays) {
 
 TEST_F(ExportCommand, ReadsTheLedgerWhileTheProgramHoldsIt) {
   ledgerOf({expense(dayOf(2026, 12, 20), timeOf(9, 0, 0), "Fuel", "Station", 4000)});
-  LedgerHolder holder(app.folder.path(), kAccessShared);
+  LedgerHolder holder(app.folder.path(), AccessMode::Shared);
   ASSERT_EQ(holder.openCode(), 0);
   const CommandRun run = runProgram(app.folder.path(), "export");
   EXPECT_EQ(run.exitCode, 0) << run;

@@ -15,7 +15,7 @@
 
 #include "app/exchange/exchange_values.h"
 #include "support/program_runs.h"
-#include "platform/storage/sharing_lock.h"
+#include "platform/storage/indexed_file.h"
 #include "support/app_session.h"
 
 namespace tk::test {
@@ -184,7 +184,7 @@ TEST_F(ImportCommand, NamesTwentyFailingRowsAndCountsTheRest) {
 TEST_F(ImportCommand, IsRefusedWhileAnotherProgramHoldsTheLedger) {
   const auto before = ledgerFiles(app.folder.path());
   {
-    LedgerHolder holder(app.folder.path(), kAccessShared);
+    LedgerHolder holder(app.folder.path(), AccessMode::Shared);
     ASSERT_EQ(holder.openCode(), 0);
     const CommandRun run = import(std::string(kHeader) + "2026-12-22,07:49:45,Groceries,Weekly shop,87.45\n");
     EXPECT_EQ(run.exitCode, 1) << run;
@@ -259,7 +259,7 @@ TEST_F(ImportCommand, KilledWhileAddingItLeavesAllOrNone) {
     const int status = importer.wait();
 
     ExpenseFile ledger(app.folder.path());
-    ASSERT_EQ(ledger.open(kAccessShared), FileCode::None) << "after exit status " << status;
+    ASSERT_EQ(ledger.open(AccessMode::Shared), FileCode::None) << "after exit status " << status;
     const int32_t records = ledger.records();
     ledger.close();
     ASSERT_TRUE(records == 1 || records == kRows + 1) << records << " records, exit status " << status;
@@ -303,7 +303,7 @@ TEST_F(ImportCommand, KilledWhileCreatingTheLedgerLeavesNoneOrAll) {
       EXPECT_FALSE(std::filesystem::exists(empty.file(journal))) << journal << ", exit status " << status;
     }
     ExpenseFile ledger(empty.path());
-    const FileCode opened = ledger.open(kAccessShared);
+    const FileCode opened = ledger.open(AccessMode::Shared);
     if (opened == FileCode::FileNotFound) continue;  // no ledger
     ASSERT_EQ(opened, FileCode::None) << "exit status " << status;
     EXPECT_EQ(ledger.records(), kRows) << "exit status " << status;

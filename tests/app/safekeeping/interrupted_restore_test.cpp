@@ -61,7 +61,7 @@ TEST(InterruptedRestore, EveryCommandFinishesItFirstAndWorksOnTheRestoredLedger)
   {
     ExpenseFile file(backup.path());
     ASSERT_EQ(file.create(), FileCode::None);
-    ASSERT_EQ(file.open(kAccessShared), FileCode::None);
+    ASSERT_EQ(file.open(AccessMode::Shared), FileCode::None);
     file.record = expense(dayOf(2026, 4, 1), timeOf(12, 0, 0), "Books", "Atlas", 3000);
     ASSERT_EQ(file.add(), FileCode::None);
   }

@@ -12,7 +12,7 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/storage/sharing_lock.h"
+#include "platform/storage/indexed_file.h"
 #include "support/app_session.h"
 #include "support/program_runs.h"
 
@@ -51,7 +51,7 @@ class SafekeepingCommands : public ::testing::Test {
 TEST_F(SafekeepingCommands, BesideTheScreenProgramBackupAndCheckReadWhileRestoreAndRekeyAreRefused) {
   ASSERT_EQ(runProgram(folder(), "backup older").exitCode, 0);
   writeFile(folder() + "/new.txt", "Newone1\n");
-  LedgerHolder screen(folder(), kAccessShared);
+  LedgerHolder screen(folder(), AccessMode::Shared);
   ASSERT_EQ(screen.openCode(), 0);
   const CommandRun backup = runProgram(folder(), "backup nightly --verify");
   EXPECT_EQ(backup.exitCode, 0) << backup;

@@ -150,22 +150,11 @@ bool offeredByStorage(const std::string& name) {
 }
 
 TEST(Layering, NothingOutsideTheStorageServiceReachesItsInside) {
-  // Still to go: import decides key uniqueness with the storage's own key
-  // encoding, and the report option screen, the check and its benchmark
-  // name an access mode by the sharing lock's constant.
-  const std::vector<std::pair<std::string, std::string>> stillToGo = {
-      {"app/exchange/import_batch.h", "platform/storage/key_encoding.h"},
-      {"reports/report_options.cpp", "platform/storage/sharing_lock.h"},
-      {"app/safekeeping/check_command.cpp", "platform/storage/sharing_lock.h"},
-      {"bench/safekeeping_bench.cpp", "platform/storage/sharing_lock.h"},
-  };
   for (const std::string folder : {"program", "app", "help", "viewer", "reports", "bench"}) {
     for (const Include& include : includesUnder(folder)) {
       if (include.system || include.name.rfind("platform/storage/", 0) != 0 || !inSourceTree(include)) continue;
-      if (offeredByStorage(include.name)) continue;
-      const bool known = std::find(stillToGo.begin(), stillToGo.end(), std::pair(include.file, include.name)) !=
-                         stillToGo.end();
-      EXPECT_TRUE(known) << include.file << " includes " << include.name << ", inside the storage service";
+      EXPECT_TRUE(offeredByStorage(include.name))
+          << include.file << " includes " << include.name << ", inside the storage service";
     }
   }
 }

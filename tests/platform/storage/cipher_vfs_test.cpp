@@ -13,13 +13,13 @@
 #include <array>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "full_disk.h"
 #include "platform/storage/owner_secret.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/scratch_folder.h"
 
 namespace tk {
 namespace {
@@ -29,21 +29,11 @@ namespace fs = std::filesystem;
 constexpr const char* kOwner = "owner1";
 constexpr int kPageSize = 4096;
 
-std::string readBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void writeBytes(const fs::path& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
 // The names of the files in `dir` whose bytes contain `needle`.
 std::vector<std::string> filesContaining(const fs::path& dir, const std::string& needle) {
   std::vector<std::string> found;
   for (const auto& entry : fs::directory_iterator(dir)) {
-    if (entry.is_regular_file() && readBytes(entry.path()).find(needle) != std::string::npos) {
+    if (entry.is_regular_file() && test::readFile(entry.path()).find(needle) != std::string::npos) {
       found.push_back(entry.path().filename().string());
     }
   }
@@ -147,13 +137,10 @@ class CipherFiles : public ::testing::Test {
     Status started = initialiseCipherStorage();
     ASSERT_TRUE(started.ok()) << started.error().text;
     ASSERT_TRUE(installOwnerSecret(kOwner).ok());
-    char pattern[] = "/tmp/tk-cipher-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
   }
-  void TearDown() override { fs::remove_all(dir_); }
 
-  fs::path dir_;
+  test::ScratchFolder scratch_;
+  fs::path dir_{scratch_.path()};
 };
 
 TEST_F(CipherFiles, FileWrittenThroughTheLayerReopensAndReadsBack) {
@@ -162,7 +149,7 @@ TEST_F(CipherFiles, FileWrittenThroughTheLayerReopensAndReadsBack) {
   fillTable(db);
   sqlite3_close(db);
 
-  std::string raw = readBytes(path);
+  std::string raw = test::readFile(path);
   ASSERT_GE(raw.size(), size_t{kPageSize});
   EXPECT_NE(raw.substr(0, 16), std::string("SQLite format 3\0", 16)) << "the salt replaces the magic";
   EXPECT_EQ((static_cast<unsigned char>(raw[16]) << 8) | static_cast<unsigned char>(raw[17]),
@@ -201,7 +188,7 @@ TEST_F(CipherFiles, EveryFlippedByteIsCaughtBeforeSqliteSeesIt) {
   sqlite3* db = openLedger(original);
   fillTable(db);  // no row is ever deleted: every page is in use and read below
   sqlite3_close(db);
-  const std::string pristine = readBytes(original);
+  const std::string pristine = test::readFile(original);
   const size_t pages = pristine.size() / kPageSize;
   ASSERT_GT(pages, size_t{10});
 
@@ -225,7 +212,7 @@ TEST_F(CipherFiles, EveryFlippedByteIsCaughtBeforeSqliteSeesIt) {
     for (const Spot& spot : spots) {
       std::string bytes = pristine;
       bytes[(page - 1) * kPageSize + spot.offset] ^= 0x10;
-      writeBytes(damaged, bytes);
+      test::writeFile(damaged, bytes);
       db = openLedger(damaged);
       int rc = 0;
       std::vector<std::string> rows = query(db, "SELECT id, body FROM t ORDER BY id", &rc);
@@ -300,14 +287,14 @@ TEST_F(CipherFiles, KeyFileSharesTheSaltButNotTheIdentityOfItsDataFile) {
 
   // A genuine page in the wrong place: same key and page number in another
   // file, or the same file at another page number. Both are refused.
-  const std::string dataBytes = readBytes(data);
-  const std::string keyBytes = readBytes(keys);
+  const std::string dataBytes = test::readFile(data);
+  const std::string keyBytes = test::readFile(keys);
   const std::string otherFile =
       std::string(dataBytes).replace(kPageSize, kPageSize, keyBytes.substr(kPageSize, kPageSize));
   const std::string otherPlace = std::string(dataBytes).replace(
       kPageSize, kPageSize, dataBytes.substr(2 * kPageSize, kPageSize));
   for (const std::string& moved : {otherFile, otherPlace}) {
-    writeBytes(data, moved);
+    test::writeFile(data, moved);
     db = openLedger(data);
     query(db, "SELECT id, body FROM t ORDER BY id", &rc);
     EXPECT_EQ(rc, SQLITE_IOERR_DATA);
@@ -571,7 +558,7 @@ TEST_F(CipherFiles, CommitAcrossTwoFilesCutShortAtAnyWriteRecovers) {
   const int changes = changesOfTheCommit(baseline, work);
   ASSERT_GT(changes, 20);
 
-  const std::string baselineData = readBytes(baseline / "TALLYS.DAT");
+  const std::string baselineData = test::readFile(baseline / "TALLYS.DAT");
   const std::string before = std::to_string(kBaselineRows) + "|0|0";
   const std::string after = std::to_string(kBaselineRows + kAddedRows) + "|1|1";
   int rolledBack = 0, committed = 0, hotSuperJournal = 0, superJournalLeft = 0;
@@ -583,7 +570,7 @@ TEST_F(CipherFiles, CommitAcrossTwoFilesCutShortAtAnyWriteRecovers) {
     // both journals: only both rollbacks together restore the ledger.
     if (anyFileNamed(work, "-mj")) {
       ++superJournalLeft;
-      if (readBytes(work / "TALLYS.DAT") != baselineData) ++hotSuperJournal;
+      if (test::readFile(work / "TALLYS.DAT") != baselineData) ++hotSuperJournal;
     }
 
     sqlite3* db = openLedger(work / "TALLYS.DAT");
@@ -624,7 +611,7 @@ TEST_F(CipherFiles, ASuperJournalLeftByACrashNamesNoFileOrFolder) {
   for (const auto& entry : fs::directory_iterator(dir_ / "work")) {
     const std::string file = entry.path().filename().string();
     if (file.find("-mj") == std::string::npos && file.find("-journal") == std::string::npos) continue;
-    const std::string bytes = readBytes(entry.path());
+    const std::string bytes = test::readFile(entry.path());
     for (const std::string& name : names) {
       EXPECT_EQ(bytes.find(name), std::string::npos) << file << " shows " << name;
     }

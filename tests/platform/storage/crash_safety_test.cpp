@@ -61,7 +61,7 @@ std::string descriptionFor(int run, int step) {
 // The child's loop: never returns; it is killed.
 int workUntilKilled(const std::string& folder, int run, Pipe& toParent) {
   IndexedFile file(ledgerDeclaration(), folder);
-  if (file.open(kAccessShared) != FileCode::None) return 2;
+  if (file.open(AccessMode::Shared) != FileCode::None) return 2;
   std::vector<Bookmark> present;
   for (const auto& row : readInOrder(file, 0)) present.push_back(row.number);
   std::mt19937 random(static_cast<unsigned>(run) * 7919u + 17u);
@@ -202,7 +202,7 @@ TEST(CrashSafety, KilledWritersLoseNothingCommittedAndLeaveNoHalfChange) {
     }
 
     IndexedFile file(ledgerDeclaration(), folder.path());
-    ASSERT_EQ(file.open(kAccessShared), FileCode::None) << file.errorText();
+    ASSERT_EQ(file.open(AccessMode::Shared), FileCode::None) << file.errorText();
     Ledger actual;
     FileCode code = FileCode::None;
     for (auto& row : readInOrder(file, 0, &code)) actual[row.number] = row.image;
@@ -260,7 +260,7 @@ TEST(CrashSafety, AKilledAdditionOfManyRecordsLeavesAllOrNone) {
     const int killAt = run == 0 ? 0 : 1 + static_cast<int>(random() % static_cast<unsigned>(writes));
     ChildProcess child([&](Pipe& toParent, Pipe&) {
       IndexedFile file(ledgerDeclaration(), folder.path());
-      if (file.open(kAccessShared) != FileCode::None) return 2;
+      if (file.open(AccessMode::Shared) != FileCode::None) return 2;
       Image all;
       for (int i = 0; i < kMany; ++i) {
         const Image image =
@@ -282,7 +282,7 @@ TEST(CrashSafety, AKilledAdditionOfManyRecordsLeavesAllOrNone) {
       ASSERT_EQ(status, 128 + SIGKILL) << "killed at write " << killAt << " of " << writes;
     }
     IndexedFile file(ledgerDeclaration(), folder.path());
-    ASSERT_EQ(file.open(kAccessShared), FileCode::None);
+    ASSERT_EQ(file.open(AccessMode::Shared), FileCode::None);
     Ledger actual;
     FileCode code = FileCode::None;
     for (auto& row : readInOrder(file, 0, &code)) actual[row.number] = row.image;

@@ -43,7 +43,7 @@ class DiskFullTest : public ::testing::Test {
     testing::useTestOwner();
     ASSERT_TRUE(observeFileChanges(&refuseWrites));
     ASSERT_EQ(file_.create(), FileCode::None);
-    ASSERT_EQ(file_.open(kAccessExclusive), FileCode::None);
+    ASSERT_EQ(file_.open(AccessMode::Exclusive), FileCode::None);
     Image all;
     for (int i = 0; i < 400; ++i) {
       const Image image = ledgerImage(70000 + i, 100, i % 2 ? "Food" : "Fuel", "Item " + std::to_string(i), 100 + i);
@@ -104,7 +104,7 @@ TEST_F(DiskFullTest, EveryChangeAnswersDiskFullAndLeavesTheLedgerAsItWas) {
       EXPECT_TRUE(snapshotOf(file_) == before_);
     }
     file_.close();
-    ASSERT_EQ(file_.open(kAccessExclusive), FileCode::None);
+    ASSERT_EQ(file_.open(AccessMode::Exclusive), FileCode::None);
     EXPECT_TRUE(snapshotOf(file_) == before_);
   }
   EXPECT_EQ(addImage(file_, ledgerImage(80000, 1, "New", "Record", 1)), FileCode::None);
@@ -115,7 +115,7 @@ TEST_F(DiskFullTest, ReplacingALedgerOnAFullDiskKeepsTheOldOne) {
   diskFull = true;
   EXPECT_EQ(file_.create(), FileCode::DiskFull);
   diskFull = false;
-  ASSERT_EQ(file_.open(kAccessShared), FileCode::None);
+  ASSERT_EQ(file_.open(AccessMode::Shared), FileCode::None);
   EXPECT_TRUE(snapshotOf(file_) == before_);
 }
 

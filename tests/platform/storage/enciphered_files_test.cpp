@@ -40,7 +40,7 @@ class EncipheredFilesTest : public ::testing::Test {
   void makeReference(int count, int perCommit) {
     IndexedFile file(ledgerDeclaration(), reference_.path());
     ASSERT_EQ(file.create(), FileCode::None);
-    ASSERT_EQ(file.open(kAccessShared), FileCode::None);
+    ASSERT_EQ(file.open(AccessMode::Shared), FileCode::None);
     expected_.clear();
     Image batch;
     for (int i = 0; i < count; ++i) {
@@ -62,10 +62,10 @@ class EncipheredFilesTest : public ::testing::Test {
     SCOPED_TRACE(name + " byte " + std::to_string(offset));
     testing::ScratchFolder damaged;
     copyReferenceTo(damaged);
-    std::string bytes = testing::fileBytes(reference_.file(name));
+    std::string bytes = testing::readFile(reference_.file(name));
     ASSERT_LT(offset, bytes.size());
     bytes[offset] = static_cast<char>(bytes[offset] ^ 0x5A);
-    testing::writeFileBytes(damaged.file(name), bytes);
+    testing::writeFile(damaged.file(name), bytes);
     const std::set<FileCode> failures = exercise(damaged.path());
     ASSERT_FALSE(failures.empty()) << "the damage went unnoticed";
     const bool keyFile = name != "TALLYS.DAT";
@@ -79,7 +79,7 @@ class EncipheredFilesTest : public ::testing::Test {
       // The damage found is remembered: the next opening asks for the
       // rebuilding, which repairs it.
       IndexedFile file(ledgerDeclaration(), damaged.path());
-      ASSERT_EQ(file.open(kAccessExclusive), FileCode::KeyFileMustBeRebuilt);
+      ASSERT_EQ(file.open(AccessMode::Exclusive), FileCode::KeyFileMustBeRebuilt);
       ASSERT_EQ(file.buildKeys(), FileCode::None);
       for (size_t key : {1, 2}) {
         FileCode code = FileCode::None;
@@ -93,7 +93,7 @@ class EncipheredFilesTest : public ::testing::Test {
 
   void copyReferenceTo(const testing::ScratchFolder& target) {
     for (const auto& [name, bytes] : folderContents(reference_.path())) {
-      testing::writeFileBytes(target.file(name), bytes);
+      testing::writeFile(target.file(name), bytes);
     }
   }
 
@@ -103,7 +103,7 @@ class EncipheredFilesTest : public ::testing::Test {
   std::set<FileCode> exercise(const std::string& folder) {
     std::set<FileCode> failures;
     IndexedFile file(ledgerDeclaration(), folder);
-    const FileCode opened = file.open(kAccessShared);
+    const FileCode opened = file.open(AccessMode::Shared);
     if (opened != FileCode::None) failures.insert(opened);
     if (!file.isOpen()) return failures;
     file.records();
@@ -140,7 +140,7 @@ class EncipheredFilesTest : public ::testing::Test {
 TEST_F(EncipheredFilesTest, NoTextOrAmountAppearsInTheClear) {
   {
     IndexedFile file(ledgerDeclaration(), reference_.path());
-    ASSERT_EQ(file.open(kAccessExclusive), FileCode::None);
+    ASSERT_EQ(file.open(AccessMode::Exclusive), FileCode::None);
     ASSERT_EQ(file.readAt(3), FileCode::None);
     ASSERT_EQ(file.deleteRecord(), FileCode::None);
     ASSERT_EQ(file.readAt(4), FileCode::None);
@@ -169,7 +169,7 @@ TEST_F(EncipheredFilesTest, EveryFlippedByteIsReportedAndNoWrongRecordIsShown) {
     ASSERT_TRUE(exercise(intact.path()).empty());
   }
   for (const char* name : {"TALLYS.DAT", "TALLYS.K01", "TALLYS.K02"}) {
-    const std::string original = testing::fileBytes(reference_.file(name));
+    const std::string original = testing::readFile(reference_.file(name));
     ASSERT_EQ(original.size() % kPageSize, 0u) << name;
     const size_t pages = original.size() / kPageSize;
     ASSERT_GE(pages, 3u) << name;
@@ -200,11 +200,11 @@ TEST_F(EncipheredFilesTest, AWrongOwnerIdentifierIsRefused) {
   } restore;
   ASSERT_TRUE(installOwnerSecret("Tester2").ok());
   IndexedFile file(ledgerDeclaration(), reference_.path());
-  EXPECT_EQ(file.open(kAccessShared), FileCode::InvalidRecordDeclaration);
+  EXPECT_EQ(file.open(AccessMode::Shared), FileCode::InvalidRecordDeclaration);
   EXPECT_EQ(file.failedFileName(), "TALLYS.DAT");
   EXPECT_FALSE(file.isOpen());
   ASSERT_TRUE(installOwnerSecret(testing::kTestOwner).ok());
-  EXPECT_EQ(file.open(kAccessShared), FileCode::None);
+  EXPECT_EQ(file.open(AccessMode::Shared), FileCode::None);
   EXPECT_EQ(file.records(), kRecords);
 }
 

@@ -36,7 +36,7 @@ class IndexedFileTest : public ::testing::Test {
   void SetUp() override {
     testing::useTestOwner();
     ASSERT_EQ(file_.create(), FileCode::None);
-    ASSERT_EQ(file_.open(kAccessShared), FileCode::None);
+    ASSERT_EQ(file_.open(AccessMode::Shared), FileCode::None);
   }
 
   std::string path(const std::string& name) const { return folder_.file(name); }
@@ -301,6 +301,81 @@ TEST_F(IndexedFileTest, AddingManyAtOnceIsAllOrNone) {
   EXPECT_EQ(file_.addRecords(Image(54, ' ')), FileCode::InvalidRecordDeclaration);
 }
 
+// Settling hands over, in the batch's order, each image whose TKK1 value
+// (case aside) a record or an image settled before it holds, again after
+// every move; an image given up holds nothing, one that no key holds never
+// clashes. What is left then adds.
+TEST_F(IndexedFileTest, SettlingABatchJudgesItsImagesAsAddingThemWould) {
+  ASSERT_EQ(file_.addRecords(joined({ledgerImage(1, 10, "A", "One", 1), ledgerImage(1, 11, "A", "One", 1)})),
+            FileCode::None);
+  Image batch = joined({
+      ledgerImage(1, 10, "a", "ONE", 2),  // 0: held by both records in turn: to 12
+      ledgerImage(1, 12, "A", "One", 2),  // 1: held by 0 once moved: to 13
+      ledgerImage(2, 5, "B", "x", 2),     // 2
+      ledgerImage(2, 5, "b", "X", 2),     // 3: held by 2, given up
+      ledgerImage(2, 5, "B", "X", 2),     // 4: held by 2 all the same: to 6
+      ledgerImage(2, 6, "B", "x", 2),     // 5: held by 4 once moved: to 7
+      ledgerImage(0, 0, "", "", 2),       // 6, 7: in no key
+      ledgerImage(0, 0, "", "", 2),
+  });
+  const auto before = folderContents(folder_.path());
+  std::vector<size_t> handed;
+  const auto moveOn = [&](size_t index, std::span<uint8_t> image) {
+    handed.push_back(index);
+    writeInteger32(image, 4, readInteger32(image, 4) + 1);
+    return index != 3;
+  };
+  ASSERT_EQ(file_.settleClashes(batch, moveOn), FileCode::None);
+  EXPECT_EQ(handed, (std::vector<size_t>{0, 0, 1, 3, 4, 5}));
+  const auto timeOf = [&](size_t index) { return readInteger32(std::span(batch).subspan(index * 55, 55), 4); };
+  EXPECT_EQ((std::vector<int32_t>{timeOf(0), timeOf(1), timeOf(2), timeOf(4), timeOf(5)}),
+            (std::vector<int32_t>{12, 13, 5, 6, 7}));
+  EXPECT_EQ(folderContents(folder_.path()), before);
+  batch.erase(batch.begin() + 3 * 55, batch.begin() + 4 * 55);
+  EXPECT_EQ(file_.addRecords(batch), FileCode::None);
+
+  // A closed file holds no records: only the batch's own images clash,
+  // here also at the value the second moved to.
+  file_.close();
+  Image again =
+      joined({ledgerImage(1, 10, "A", "One", 3), ledgerImage(1, 10, "a", "one", 3), ledgerImage(1, 10, "A", "ONE", 3)});
+  handed.clear();
+  ASSERT_EQ(file_.settleClashes(again, moveOn), FileCode::None);
+  EXPECT_EQ(handed, (std::vector<size_t>{1, 2, 2}));
+  Image shortImage(54, ' ');
+  EXPECT_EQ(file_.settleClashes(shortImage, moveOn), FileCode::InvalidRecordDeclaration);
+}
+
+// The records' values are looked up across the key's blocks: a ledger of
+// some hundred records spans several.
+TEST_F(IndexedFileTest, SettlingFindsTheRecordsOfEveryBlockOfTheKey) {
+  Image ledger;
+  for (int32_t day = 1; day <= 400; ++day) {
+    const Image image = ledgerImage(day, 100, "A", "Rec", day);
+    ledger.insert(ledger.end(), image.begin(), image.end());
+  }
+  const Image last = ledgerImage(400, 101, "A", "Rec", 1);
+  ledger.insert(ledger.end(), last.begin(), last.end());
+  ASSERT_EQ(file_.addRecords(ledger), FileCode::None);
+  Image batch = joined({
+      ledgerImage(1, 100, "a", "rec", 2),    // 0: held: to 101
+      ledgerImage(200, 100, "A", "Rec", 2),  // 1: held: to 101
+      ledgerImage(200, 50, "A", "Rec", 2),   // 2
+      ledgerImage(400, 100, "A", "REC", 2),  // 3: held, and so is 101: to 102
+      ledgerImage(401, 100, "A", "Rec", 2),  // 4
+  });
+  std::vector<size_t> handed;
+  ASSERT_EQ(file_.settleClashes(batch,
+                                [&](size_t index, std::span<uint8_t> image) {
+                                  handed.push_back(index);
+                                  writeInteger32(image, 4, readInteger32(image, 4) + 1);
+                                  return true;
+                                }),
+            FileCode::None);
+  EXPECT_EQ(handed, (std::vector<size_t>{0, 1, 3, 3}));
+  EXPECT_EQ(file_.addRecords(batch), FileCode::None);
+}
+
 TEST_F(IndexedFileTest, CreatingWithRecordsMakesTheLedgerWithAllOfThemOrLeavesTheFilesAsTheyWere) {
   ASSERT_EQ(addImage(file_, ledgerImage(9, 9, "Old", "Ledger", 9)), FileCode::None);
   file_.close();
@@ -315,7 +390,7 @@ TEST_F(IndexedFileTest, CreatingWithRecordsMakesTheLedgerWithAllOfThemOrLeavesTh
 
   ASSERT_EQ(file_.create(joined({first, second, inNoKey})), FileCode::None);
   EXPECT_FALSE(file_.isOpen());
-  ASSERT_EQ(file_.open(kAccessShared), FileCode::None);  // the key files agree with the data file
+  ASSERT_EQ(file_.open(AccessMode::Shared), FileCode::None);  // the key files agree with the data file
   EXPECT_EQ(file_.records(), 3);
   EXPECT_EQ(readInOrder(file_, 0), (std::vector<Row>{{1, first}, {2, second}, {3, inNoKey}}));
   EXPECT_EQ(numbers(readInOrder(file_, kTKK1)), (std::vector<Bookmark>{2, 1}));
@@ -325,7 +400,7 @@ TEST_F(IndexedFileTest, CreatingWithRecordsMakesTheLedgerWithAllOfThemOrLeavesTh
   file_.close();
 
   ASSERT_EQ(file_.create({}), FileCode::None);  // no records: as create()
-  ASSERT_EQ(file_.open(kAccessReader), FileCode::None);
+  ASSERT_EQ(file_.open(AccessMode::Reader), FileCode::None);
   EXPECT_EQ(file_.records(), 0);
 }
 
@@ -437,7 +512,7 @@ TEST_F(IndexedFileTest, PackKeepsRecordsAndKeysWithExclusiveAccessOnly) {
   EXPECT_EQ(file_.errorText(), "Exclusive Access Required");
   EXPECT_EQ(file_.buildKeys(), FileCode::ExclusiveAccessRequired);
   file_.close();
-  ASSERT_EQ(file_.open(kAccessExclusive), FileCode::None);
+  ASSERT_EQ(file_.open(AccessMode::Exclusive), FileCode::None);
   const auto before = readInOrder(file_, 0);
   ASSERT_EQ(file_.pack(), FileCode::None);
   // The records keep their numbers and their order; the keys are right.
@@ -448,12 +523,12 @@ TEST_F(IndexedFileTest, PackKeepsRecordsAndKeysWithExclusiveAccessOnly) {
   ASSERT_EQ(addImage(file_, ledgerImage(1, 1, "New", "One", 1)), FileCode::None);
   EXPECT_EQ(file_.position(), 6);
   file_.close();
-  EXPECT_EQ(file_.open(kAccessShared), FileCode::None);
+  EXPECT_EQ(file_.open(AccessMode::Shared), FileCode::None);
 }
 
 TEST_F(IndexedFileTest, PackShrinksTheDataFile) {
   file_.close();
-  ASSERT_EQ(file_.open(kAccessExclusive), FileCode::None);
+  ASSERT_EQ(file_.open(AccessMode::Exclusive), FileCode::None);
   for (int i = 0; i < 500; ++i) ASSERT_EQ(addImage(file_, ledgerImage(100 + i, 1, "Fill", "Space", i)), FileCode::None);
   for (Bookmark b = 1; b <= 450; ++b) {
     ASSERT_EQ(file_.readAt(b), FileCode::None);
@@ -475,7 +550,7 @@ TEST_F(IndexedFileTest, ADataFileThatKeptItsFreePagesGivesThemBackFromItsFirstPa
     ASSERT_EQ(connection.exec("PRAGMA main.auto_vacuum=NONE"), 0);
     ASSERT_EQ(connection.exec("VACUUM main"), 0);
   }
-  ASSERT_EQ(file_.open(kAccessExclusive), FileCode::None);
+  ASSERT_EQ(file_.open(AccessMode::Exclusive), FileCode::None);
   Image all;
   for (int i = 0; i < 1000; ++i) {
     const Image image = ledgerImage(100 + i, 1, "Fill", "Space", i);
@@ -491,7 +566,7 @@ TEST_F(IndexedFileTest, ADataFileThatKeptItsFreePagesGivesThemBackFromItsFirstPa
   EXPECT_LT(std::filesystem::file_size(path("TALLYS.DAT")) * 2, size);
   EXPECT_EQ(readInOrder(file_, kTKK2).size(), 50u);
   file_.close();
-  EXPECT_EQ(file_.open(kAccessShared), FileCode::None);
+  EXPECT_EQ(file_.open(AccessMode::Shared), FileCode::None);
 }
 
 TEST_F(IndexedFileTest, OperationsOnAClosedFileAnswerFileNotOpen) {
@@ -521,7 +596,7 @@ TEST_F(IndexedFileTest, OperationsOnAClosedFileAnswerFileNotOpen) {
 
 TEST_F(IndexedFileTest, OpenAndCreateCodes) {
   EXPECT_EQ(file_.name(), "TALLYS.DAT");
-  EXPECT_EQ(file_.open(kAccessShared), FileCode::FileAlreadyOpen);
+  EXPECT_EQ(file_.open(AccessMode::Shared), FileCode::FileAlreadyOpen);
   EXPECT_EQ(file_.errorText(), "File Already Open");
   EXPECT_EQ(file_.create(), FileCode::FileAlreadyOpen);
   EXPECT_EQ(file_.remove(), FileCode::FileAlreadyOpen);
@@ -531,14 +606,14 @@ TEST_F(IndexedFileTest, OpenAndCreateCodes) {
 
   ASSERT_EQ(file_.remove(), FileCode::None);
   EXPECT_TRUE(std::filesystem::is_empty(folder_.path()));
-  EXPECT_EQ(file_.open(kAccessShared), FileCode::FileNotFound);
+  EXPECT_EQ(file_.open(AccessMode::Shared), FileCode::FileNotFound);
   EXPECT_EQ(file_.errorText(), "File Not Found");
   EXPECT_EQ(file_.failedFileName(), "TALLYS.DAT");
   EXPECT_EQ(file_.name(), "TALLYS");
   EXPECT_EQ(file_.remove(), FileCode::FileNotFound);
 
   IndexedFile nowhere(ledgerDeclaration(), folder_.file("missing-folder"));
-  EXPECT_EQ(nowhere.open(kAccessShared), FileCode::PathNotFound);
+  EXPECT_EQ(nowhere.open(AccessMode::Shared), FileCode::PathNotFound);
   EXPECT_EQ(nowhere.create(), FileCode::PathNotFound);
 
   FileDeclaration fixed = ledgerDeclaration();
@@ -549,11 +624,11 @@ TEST_F(IndexedFileTest, OpenAndCreateCodes) {
 
   // create replaces the files, records and all.
   ASSERT_EQ(file_.create(), FileCode::None);
-  ASSERT_EQ(file_.open(kAccessShared), FileCode::None);
+  ASSERT_EQ(file_.open(AccessMode::Shared), FileCode::None);
   ASSERT_EQ(addImage(file_, ledgerImage(1, 1, "A", "B", 1)), FileCode::None);
   file_.close();
   ASSERT_EQ(file_.create(), FileCode::None);
-  ASSERT_EQ(file_.open(kAccessShared), FileCode::None);
+  ASSERT_EQ(file_.open(AccessMode::Shared), FileCode::None);
   EXPECT_EQ(file_.records(), 0);
 }
 
@@ -570,15 +645,15 @@ TEST_F(IndexedFileTest, AFileOfAnotherDeclarationOrFormatIsRefused) {
   };
   for (const auto& c : cases) {
     IndexedFile other(c.change(ledgerDeclaration()), folder_.path());
-    EXPECT_EQ(other.open(kAccessShared), FileCode::InvalidRecordDeclaration) << c.what;
+    EXPECT_EQ(other.open(AccessMode::Shared), FileCode::InvalidRecordDeclaration) << c.what;
     EXPECT_EQ(other.errorText(), "Invalid Record Declaration") << c.what;
     EXPECT_FALSE(other.isOpen()) << c.what;
   }
-  testing::writeFileBytes(path("TALLYS.DAT"), std::string(8192, 'x'));
-  EXPECT_EQ(file_.open(kAccessShared), FileCode::InvalidRecordDeclaration);
+  testing::writeFile(path("TALLYS.DAT"), std::string(8192, 'x'));
+  EXPECT_EQ(file_.open(AccessMode::Shared), FileCode::InvalidRecordDeclaration);
   // An empty data file never held a ledger: it is no file at all.
-  testing::writeFileBytes(path("TALLYS.DAT"), "");
-  EXPECT_EQ(file_.open(kAccessShared), FileCode::FileNotFound);
+  testing::writeFile(path("TALLYS.DAT"), "");
+  EXPECT_EQ(file_.open(AccessMode::Shared), FileCode::FileNotFound);
 }
 
 TEST_F(IndexedFileTest, AMissingOrForeignOrStaleKeyFileIsRebuilt) {
@@ -586,13 +661,13 @@ TEST_F(IndexedFileTest, AMissingOrForeignOrStaleKeyFileIsRebuilt) {
   const auto expected1 = readInOrder(file_, kTKK1);
   const auto expected2 = readInOrder(file_, kTKK2);
   file_.close();
-  const std::string staleK02 = testing::fileBytes(path("TALLYS.K02"));
+  const std::string staleK02 = testing::readFile(path("TALLYS.K02"));
 
   // Another ledger's key file, a missing one, an old copy of this one's.
   testing::ScratchFolder otherFolder;
   IndexedFile other(ledgerDeclaration(), otherFolder.path());
   ASSERT_EQ(other.create(), FileCode::None);
-  ASSERT_EQ(file_.open(kAccessShared), FileCode::None);
+  ASSERT_EQ(file_.open(AccessMode::Shared), FileCode::None);
   ASSERT_EQ(addImage(file_, ledgerImage(80000, 1, "Late", "Entry", 5)), FileCode::None);
   ASSERT_EQ(file_.readAt(6), FileCode::None);
   ASSERT_EQ(file_.deleteRecord(), FileCode::None);
@@ -606,13 +681,13 @@ TEST_F(IndexedFileTest, AMissingOrForeignOrStaleKeyFileIsRebuilt) {
                                                    std::filesystem::copy_options::overwrite_existing); },
        "TALLYS.K01"},
       {"missing", [&] { std::filesystem::remove(path("TALLYS.K02")); }, "TALLYS.K02"},
-      {"stale", [&] { testing::writeFileBytes(path("TALLYS.K02"), staleK02); }, "TALLYS.K02"},
+      {"stale", [&] { testing::writeFile(path("TALLYS.K02"), staleK02); }, "TALLYS.K02"},
   };
   for (const auto& c : cases) {
     c.damage();
     // The steps of the program's recovery: open shared, reopen exclusive,
     // rebuild, close, open shared.
-    ASSERT_EQ(file_.open(kAccessShared), FileCode::KeyFileMustBeRebuilt) << c.what;
+    ASSERT_EQ(file_.open(AccessMode::Shared), FileCode::KeyFileMustBeRebuilt) << c.what;
     EXPECT_EQ(file_.errorText(), "Key File Must Be Rebuilt");
     EXPECT_EQ(file_.failedFileName(), c.failedFile) << c.what;
     EXPECT_EQ(file_.name(), "TALLYS.DAT");
@@ -621,10 +696,10 @@ TEST_F(IndexedFileTest, AMissingOrForeignOrStaleKeyFileIsRebuilt) {
     EXPECT_EQ(file_.setToKeyStart(kTKK1), FileCode::KeyFileMustBeRebuilt) << c.what;
     EXPECT_EQ(addImage(file_, ledgerImage(90000, 1, "No", "Way", 5)), FileCode::KeyFileMustBeRebuilt) << c.what;
     EXPECT_EQ(file_.buildKeys(), FileCode::ExclusiveAccessRequired) << c.what;
-    EXPECT_EQ(file_.open(kAccessExclusive), FileCode::KeyFileMustBeRebuilt) << c.what;
+    EXPECT_EQ(file_.open(AccessMode::Exclusive), FileCode::KeyFileMustBeRebuilt) << c.what;
     ASSERT_EQ(file_.buildKeys(), FileCode::None) << c.what;
     file_.close();
-    ASSERT_EQ(file_.open(kAccessShared), FileCode::None) << c.what;
+    ASSERT_EQ(file_.open(AccessMode::Shared), FileCode::None) << c.what;
     EXPECT_EQ(readInOrder(file_, kTKK1), expected1) << c.what;
     EXPECT_EQ(readInOrder(file_, kTKK2), expected2) << c.what;
     file_.close();
@@ -636,35 +711,35 @@ TEST_F(IndexedFileTest, KeyFilesAreBoundToTheVersionOfTheirDataFile) {
   file_.close();
   const auto older = folderContents(folder_.path());
   const auto olderRecords = [&] {
-    EXPECT_EQ(file_.open(kAccessShared), FileCode::None);
+    EXPECT_EQ(file_.open(AccessMode::Shared), FileCode::None);
     auto rows = readInOrder(file_, kTKK1);
     file_.close();
     return rows;
   }();
-  ASSERT_EQ(file_.open(kAccessShared), FileCode::None);
+  ASSERT_EQ(file_.open(AccessMode::Shared), FileCode::None);
   ASSERT_EQ(file_.readAt(2), FileCode::None);
   ASSERT_EQ(file_.deleteRecord(), FileCode::None);
   ASSERT_EQ(addImage(file_, ledgerImage(80000, 1, "Later", "Entry", 5)), FileCode::None);
   file_.close();
   const auto newer = folderContents(folder_.path());
   auto putBack = [&](const std::map<std::string, std::string>& copy, std::initializer_list<const char*> names) {
-    for (const char* name : names) testing::writeFileBytes(path(name), copy.at(name));
+    for (const char* name : names) testing::writeFile(path(name), copy.at(name));
   };
   // One old key file beside the newer data file, and newer key files beside
   // an old data file: the keys must be rebuilt.
   for (const char* key : {"TALLYS.K01", "TALLYS.K02"}) {
     putBack(older, {key});
-    EXPECT_EQ(file_.open(kAccessShared), FileCode::KeyFileMustBeRebuilt) << key;
+    EXPECT_EQ(file_.open(AccessMode::Shared), FileCode::KeyFileMustBeRebuilt) << key;
     EXPECT_EQ(file_.failedFileName(), key);
     file_.close();
     putBack(newer, {key});
   }
   putBack(older, {"TALLYS.DAT"});
-  EXPECT_EQ(file_.open(kAccessShared), FileCode::KeyFileMustBeRebuilt);
+  EXPECT_EQ(file_.open(AccessMode::Shared), FileCode::KeyFileMustBeRebuilt);
   file_.close();
   // All three from one older copy agree with each other: the older ledger.
   putBack(older, {"TALLYS.DAT", "TALLYS.K01", "TALLYS.K02"});
-  ASSERT_EQ(file_.open(kAccessShared), FileCode::None);
+  ASSERT_EQ(file_.open(AccessMode::Shared), FileCode::None);
   EXPECT_EQ(readInOrder(file_, kTKK1), olderRecords);
   // Changed as often as the newer ledger was, but otherwise: its key files
   // belong to another history.
@@ -672,13 +747,13 @@ TEST_F(IndexedFileTest, KeyFilesAreBoundToTheVersionOfTheirDataFile) {
   ASSERT_EQ(addImage(file_, ledgerImage(80002, 1, "Other", "Entry", 7)), FileCode::None);
   file_.close();
   putBack(newer, {"TALLYS.K01"});
-  EXPECT_EQ(file_.open(kAccessShared), FileCode::KeyFileMustBeRebuilt);
+  EXPECT_EQ(file_.open(AccessMode::Shared), FileCode::KeyFileMustBeRebuilt);
 }
 
 TEST_F(IndexedFileTest, AReaderMayNotWrite) {
   addSample();
   file_.close();
-  ASSERT_EQ(file_.open(0x40), FileCode::None);
+  ASSERT_EQ(file_.open(AccessMode::Reader), FileCode::None);
   EXPECT_EQ(readInOrder(file_, kTKK1).size(), 5u);
   EXPECT_EQ(addImage(file_, ledgerImage(1, 1, "A", "B", 1)), FileCode::AccessDenied);
   EXPECT_EQ(file_.errorText(), "Access Denied");
@@ -686,12 +761,12 @@ TEST_F(IndexedFileTest, AReaderMayNotWrite) {
   EXPECT_EQ(file_.put(), FileCode::AccessDenied);
   EXPECT_EQ(file_.deleteRecord(), FileCode::AccessDenied);
   file_.close();
-  EXPECT_EQ(file_.open(0x99), FileCode::AccessDenied);
+  EXPECT_EQ(file_.open(static_cast<AccessMode>(0x99)), FileCode::AccessDenied);
 }
 
 TEST_F(IndexedFileTest, ASecondOpeningInTheSameProcessIsASharingViolation) {
   IndexedFile second(ledgerDeclaration(), folder_.path());
-  EXPECT_EQ(second.open(kAccessShared), FileCode::SharingViolation);
+  EXPECT_EQ(second.open(AccessMode::Shared), FileCode::SharingViolation);
   EXPECT_EQ(second.errorText(), "Sharing Violation");
   EXPECT_EQ(second.create(), FileCode::SharingViolation);
   EXPECT_EQ(second.remove(), FileCode::SharingViolation);

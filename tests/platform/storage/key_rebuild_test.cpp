@@ -52,20 +52,20 @@ TEST(KeyRebuild, AFailedRebuildingAnswersItsRealCause) {
     {
       IndexedFile file(ledgerDeclaration(), folder.path());
       ASSERT_EQ(file.create(), FileCode::None);
-      ASSERT_EQ(file.open(kAccessShared), FileCode::None);
+      ASSERT_EQ(file.open(AccessMode::Shared), FileCode::None);
       for (int i = 0; i < 20; ++i) ASSERT_EQ(addImage(file, ledgerImage(70000 + i, 1, "Food", "Bread", i)), FileCode::None);
     }
     std::filesystem::remove(folder.file("TALLYS.K01"));  // so that the keys need rebuilding
     c.spoil(folder);
     IndexedFile file(ledgerDeclaration(), folder.path());
-    ASSERT_EQ(file.open(kAccessExclusive), FileCode::KeyFileMustBeRebuilt);
+    ASSERT_EQ(file.open(AccessMode::Exclusive), FileCode::KeyFileMustBeRebuilt);
     EXPECT_EQ(file.buildKeys(), c.expected);
     EXPECT_EQ(file.errorText(), fileCodeText(c.expected));
     refusedError = 0;
     EXPECT_EQ(readInOrder(file, 0).size(), 20u);
     file.close();
     std::filesystem::remove_all(folder.file("TALLYS.K02"));
-    ASSERT_EQ(file.open(kAccessExclusive), FileCode::KeyFileMustBeRebuilt);
+    ASSERT_EQ(file.open(AccessMode::Exclusive), FileCode::KeyFileMustBeRebuilt);
     ASSERT_EQ(file.buildKeys(), FileCode::None);
     EXPECT_EQ(readInOrder(file, 1).size(), 20u);
   }

@@ -38,7 +38,7 @@ Image nthRecord(int n) {
 void makeLedger(const std::string& folder, int records) {
   IndexedFile file(ledgerDeclaration(), folder);
   ASSERT_EQ(file.create(), FileCode::None);
-  ASSERT_EQ(file.open(kAccessShared), FileCode::None);
+  ASSERT_EQ(file.open(AccessMode::Shared), FileCode::None);
   Image all;
   for (int i = 0; i < records; ++i) {
     const Image image = nthRecord(i);
@@ -60,7 +60,7 @@ std::string problemsOf(const LedgerCheck& check) {
 
 std::vector<Row> physicalRecords(const std::string& folder, FileCode* opened = nullptr) {
   IndexedFile file(ledgerDeclaration(), folder);
-  const FileCode code = file.open(kAccessReader);
+  const FileCode code = file.open(AccessMode::Reader);
   if (opened != nullptr) *opened = code;
   return code == FileCode::None ? readInOrder(file, 0) : std::vector<Row>{};
 }
@@ -72,7 +72,7 @@ TEST(LedgerBackup, ABackupBesideAWriterIsTheLedgerAtOneMoment) {
   // The writer adds one record after another until it is killed.
   ChildProcess writer([&](Pipe& toParent, Pipe&) {
     IndexedFile file(ledgerDeclaration(), folder.path());
-    if (file.open(kAccessShared) != FileCode::None) return 1;
+    if (file.open(AccessMode::Shared) != FileCode::None) return 1;
     for (int n = 20;; ++n) {
       if (testing::addImage(file, nthRecord(n)) != FileCode::None) return 2;
       if (n == 40) toParent.send('r');
@@ -97,7 +97,7 @@ TEST(LedgerBackup, ABackupBesideAWriterIsTheLedgerAtOneMoment) {
     EXPECT_GE(rows.size(), previous);
     previous = rows.size();
     LedgerCheck check;
-    ASSERT_EQ(checkLedger(ledgerDeclaration(), destination, kAccessReader, check), FileCode::None);
+    ASSERT_EQ(checkLedger(ledgerDeclaration(), destination, AccessMode::Reader, check), FileCode::None);
     EXPECT_TRUE(check.whole()) << problemsOf(check);
     EXPECT_EQ(check.records, made.value().records);
     EXPECT_EQ(check.version, made.value().version);
@@ -114,7 +114,7 @@ TEST(LedgerBackup, ABackupOfABackupHoldsTheSameRecordsAndPassesTheCheck) {
   {
     // Deleted records leave places that a copy keeps.
     IndexedFile file(ledgerDeclaration(), folder.path());
-    ASSERT_EQ(file.open(kAccessShared), FileCode::None);
+    ASSERT_EQ(file.open(AccessMode::Shared), FileCode::None);
     for (Bookmark b : {3, 77, 150}) {
       ASSERT_EQ(file.readAt(b), FileCode::None);
       ASSERT_EQ(file.deleteRecord(), FileCode::None);
@@ -129,13 +129,13 @@ TEST(LedgerBackup, ABackupOfABackupHoldsTheSameRecordsAndPassesTheCheck) {
   EXPECT_EQ(again.value().records, 297);
   for (size_t key : {0, 1, 2}) {
     IndexedFile original(ledgerDeclaration(), folder.path()), copy(ledgerDeclaration(), second);
-    ASSERT_EQ(original.open(kAccessReader), FileCode::None);
-    ASSERT_EQ(copy.open(kAccessReader), FileCode::None);
+    ASSERT_EQ(original.open(AccessMode::Reader), FileCode::None);
+    ASSERT_EQ(copy.open(AccessMode::Reader), FileCode::None);
     EXPECT_EQ(readInOrder(copy, key), readInOrder(original, key)) << "order " << key;
   }
   // The copy is a ledger like any: the place of a deleted record is taken again.
   IndexedFile copy(ledgerDeclaration(), second);
-  ASSERT_EQ(copy.open(kAccessShared), FileCode::None);
+  ASSERT_EQ(copy.open(AccessMode::Shared), FileCode::None);
   ASSERT_EQ(testing::addImage(copy, ledgerImage(90000, 1, "New", "After", 1)), FileCode::None);
   EXPECT_EQ(copy.position(), 3);
 }
@@ -163,7 +163,7 @@ TEST(LedgerBackup, TheDestinationsRules) {
   // A ledger there: refused, unless replaced; a replaced backup holds the new records.
   {
     IndexedFile file(ledgerDeclaration(), folder.path());
-    ASSERT_EQ(file.open(kAccessShared), FileCode::None);
+    ASSERT_EQ(file.open(AccessMode::Shared), FileCode::None);
     ASSERT_EQ(testing::addImage(file, nthRecord(10)), FileCode::None);
   }
   const Result<BackupOutcome> held = backupLedger(ledgerDeclaration(), folder.path(), destination, {});

@@ -41,7 +41,7 @@ class LedgerCheckTest : public ::testing::Test {
     testing::useTestOwner();
     IndexedFile file(ledgerDeclaration(), folder_.path());
     ASSERT_EQ(file.create(), FileCode::None);
-    ASSERT_EQ(file.open(kAccessShared), FileCode::None);
+    ASSERT_EQ(file.open(AccessMode::Shared), FileCode::None);
     Image all;
     for (int i = 0; i < 400; ++i) {
       const Image image =
@@ -61,15 +61,15 @@ class LedgerCheckTest : public ::testing::Test {
 
   std::string path(const std::string& name) const { return folder_.file(name); }
   void flipByte(const std::string& name, size_t offset) {
-    std::string bytes = testing::fileBytes(path(name));
+    std::string bytes = testing::readFile(path(name));
     ASSERT_LT(offset, bytes.size());
     bytes[offset] = static_cast<char>(bytes[offset] ^ 0x20);
-    testing::writeFileBytes(path(name), bytes);
+    testing::writeFile(path(name), bytes);
   }
   // A change to the ledger: one more record.
   void addOne(int n) {
     IndexedFile file(ledgerDeclaration(), folder_.path());
-    ASSERT_EQ(file.open(kAccessShared), FileCode::None);
+    ASSERT_EQ(file.open(AccessMode::Shared), FileCode::None);
     ASSERT_EQ(testing::addImage(file, ledgerImage(80000 + n, 1, "Late", "Entry", 7)), FileCode::None);
     records_ = readInOrder(file, 0);
   }
@@ -80,7 +80,7 @@ class LedgerCheckTest : public ::testing::Test {
 
 TEST_F(LedgerCheckTest, AWholeLedgerPassesWithItsRecordCountAndVersion) {
   LedgerCheck check;
-  ASSERT_EQ(checkLedger(ledgerDeclaration(), folder_.path(), kAccessReader, check), FileCode::None);
+  ASSERT_EQ(checkLedger(ledgerDeclaration(), folder_.path(), AccessMode::Reader, check), FileCode::None);
   EXPECT_TRUE(check.whole()) << problemsOf(check);
   EXPECT_EQ(check.records, 398);
   EXPECT_NE(check.version, 0);
@@ -94,7 +94,7 @@ TEST_F(LedgerCheckTest, AWholeLedgerPassesWithItsRecordCountAndVersion) {
   testing::ScratchFolder empty;
   IndexedFile file(ledgerDeclaration(), empty.path());
   ASSERT_EQ(file.create(), FileCode::None);
-  ASSERT_EQ(checkLedger(ledgerDeclaration(), empty.path(), kAccessReader, check), FileCode::None);
+  ASSERT_EQ(checkLedger(ledgerDeclaration(), empty.path(), AccessMode::Reader, check), FileCode::None);
   EXPECT_TRUE(check.whole()) << problemsOf(check);
   EXPECT_EQ(check.records, 0);
 }
@@ -117,9 +117,9 @@ TEST_F(LedgerCheckTest, EachDamageIsFoundInItsFileAndOnlyKeyFilesAreMended) {
        "does not open", true},
       {"a data page put back from an older copy",
        [&] {
-         const std::string older = testing::fileBytes(path("TALLYS.DAT"));
+         const std::string older = testing::readFile(path("TALLYS.DAT"));
          addOne(1);
-         std::string now = testing::fileBytes(path("TALLYS.DAT"));
+         std::string now = testing::readFile(path("TALLYS.DAT"));
          // A page other than page 1 that the change rewrote.
          size_t page = 1;
          while ((page + 1) * kPage <= older.size() &&
@@ -128,14 +128,14 @@ TEST_F(LedgerCheckTest, EachDamageIsFoundInItsFileAndOnlyKeyFilesAreMended) {
          }
          ASSERT_LT((page + 1) * kPage, older.size() + 1);
          now.replace(page * kPage, kPage, older, page * kPage, kPage);
-         testing::writeFileBytes(path("TALLYS.DAT"), now);
+         testing::writeFile(path("TALLYS.DAT"), now);
        },
        "TALLYS.DAT", "", "older copy", false},
       {"a key file from another moment",
        [&] {
-         const std::string older = testing::fileBytes(path("TALLYS.K01"));
+         const std::string older = testing::readFile(path("TALLYS.K01"));
          addOne(2);
-         testing::writeFileBytes(path("TALLYS.K01"), older);
+         testing::writeFile(path("TALLYS.K01"), older);
        },
        "TALLYS.K01", "", "another moment", true},
       {"a record missing from one key",
@@ -162,7 +162,7 @@ TEST_F(LedgerCheckTest, EachDamageIsFoundInItsFileAndOnlyKeyFilesAreMended) {
     c.damage();
     const std::vector<Row> expected = records_;
     LedgerCheck check;
-    ASSERT_EQ(checkLedger(declaration, folder_.path(), kAccessReader, check), FileCode::None);
+    ASSERT_EQ(checkLedger(declaration, folder_.path(), AccessMode::Reader, check), FileCode::None);
     ASSERT_FALSE(check.whole());
     bool named = false;
     for (const LedgerProblem& problem : check.problems) {
@@ -172,7 +172,7 @@ TEST_F(LedgerCheckTest, EachDamageIsFoundInItsFileAndOnlyKeyFilesAreMended) {
     EXPECT_TRUE(named) << problemsOf(check);
     EXPECT_EQ(check.onlyKeyFiles(), c.mended) << problemsOf(check);
 
-    const std::string dataBefore = testing::fileBytes(path("TALLYS.DAT"));
+    const std::string dataBefore = testing::readFile(path("TALLYS.DAT"));
     LedgerCheck before, after;
     bool rebuilt = false;
     ASSERT_EQ(repairLedgerKeys(declaration, folder_.path(), before, after, rebuilt), FileCode::None);
@@ -180,12 +180,12 @@ TEST_F(LedgerCheckTest, EachDamageIsFoundInItsFileAndOnlyKeyFilesAreMended) {
     EXPECT_EQ(after.whole(), c.mended) << problemsOf(after);
     if (c.mended) {
       IndexedFile file(declaration, folder_.path());
-      ASSERT_EQ(file.open(kAccessReader), FileCode::None);
+      ASSERT_EQ(file.open(AccessMode::Reader), FileCode::None);
       EXPECT_EQ(readInOrder(file, 0), expected);
       EXPECT_EQ(readInOrder(file, 1).size() + 1, expected.size());  // all but the unkeyed record
       EXPECT_EQ(readInOrder(file, 2).size() + 1, expected.size());
     } else {
-      EXPECT_EQ(testing::fileBytes(path("TALLYS.DAT")), dataBefore) << "the data file was changed";
+      EXPECT_EQ(testing::readFile(path("TALLYS.DAT")), dataBefore) << "the data file was changed";
     }
   }
 }
@@ -194,24 +194,24 @@ TEST_F(LedgerCheckTest, TheCodesOfALedgerThatCannotBeChecked) {
   // Held exclusively elsewhere: the sharing error; another identifier: 47.
   {
     IndexedFile holder(ledgerDeclaration(), folder_.path());
-    ASSERT_EQ(holder.open(kAccessExclusive), FileCode::None);
+    ASSERT_EQ(holder.open(AccessMode::Exclusive), FileCode::None);
     LedgerCheck check;
-    EXPECT_EQ(checkLedger(ledgerDeclaration(), folder_.path(), kAccessReader, check), FileCode::SharingViolation);
+    EXPECT_EQ(checkLedger(ledgerDeclaration(), folder_.path(), AccessMode::Reader, check), FileCode::SharingViolation);
   }
   {
     // A writer beside it is no obstacle.
     IndexedFile writer(ledgerDeclaration(), folder_.path());
-    ASSERT_EQ(writer.open(kAccessShared), FileCode::None);
+    ASSERT_EQ(writer.open(AccessMode::Shared), FileCode::None);
     LedgerCheck check;
-    EXPECT_EQ(checkLedger(ledgerDeclaration(), folder_.path(), kAccessReader, check), FileCode::None);
+    EXPECT_EQ(checkLedger(ledgerDeclaration(), folder_.path(), AccessMode::Reader, check), FileCode::None);
     EXPECT_TRUE(check.whole()) << problemsOf(check);
   }
   ASSERT_TRUE(installOwnerSecret("Other1").ok());
   LedgerCheck check;
-  EXPECT_EQ(checkLedger(ledgerDeclaration(), folder_.path(), kAccessReader, check), FileCode::InvalidRecordDeclaration);
+  EXPECT_EQ(checkLedger(ledgerDeclaration(), folder_.path(), AccessMode::Reader, check), FileCode::InvalidRecordDeclaration);
   ASSERT_TRUE(installOwnerSecret(testing::kTestOwner).ok());
   testing::ScratchFolder empty;
-  EXPECT_EQ(checkLedger(ledgerDeclaration(), empty.path(), kAccessReader, check), FileCode::FileNotFound);
+  EXPECT_EQ(checkLedger(ledgerDeclaration(), empty.path(), AccessMode::Reader, check), FileCode::FileNotFound);
 }
 
 }  // namespace

@@ -65,10 +65,10 @@ int observe(const char* call) {
 // The program's first start: no ledger, so create one, open it, add.
 FileCode firstStart(const std::string& folder) {
   IndexedFile file(ledgerDeclaration(), folder);
-  FileCode code = file.open(kAccessShared);
+  FileCode code = file.open(AccessMode::Shared);
   if (code != FileCode::FileNotFound) return code;
   code = file.create();
-  if (code == FileCode::None) code = file.open(kAccessShared);
+  if (code == FileCode::None) code = file.open(AccessMode::Shared);
   if (code == FileCode::None) code = addImage(file, ledgerImage(70500, 100, "Food", "Bread", 250));
   return code;
 }
@@ -88,7 +88,7 @@ testing::Image loadedRecords() {
 // Loading records into a folder with no ledger: the ledger is made with them.
 FileCode loadIntoEmptyFolder(const std::string& folder) {
   IndexedFile file(ledgerDeclaration(), folder);
-  const FileCode code = file.open(kAccessShared);
+  const FileCode code = file.open(AccessMode::Shared);
   if (code != FileCode::FileNotFound) return code;
   return file.create(loadedRecords());
 }
@@ -118,11 +118,11 @@ std::string checkNextStart(const std::string& folder, const Start& start) {
     }
   }
   IndexedFile file(ledgerDeclaration(), folder);
-  const FileCode code = file.open(kAccessShared);
+  const FileCode code = file.open(AccessMode::Shared);
   std::vector<int32_t> allowed = start.committed;
   if (code == FileCode::FileNotFound) {
     if (file.create() != FileCode::None) wrong << "create after 2: " << file.errorCode() << "; ";
-    if (file.open(kAccessShared) != FileCode::None) wrong << "open after create: " << file.errorCode() << "; ";
+    if (file.open(AccessMode::Shared) != FileCode::None) wrong << "open after create: " << file.errorCode() << "; ";
     allowed = {0};
   } else if (code != FileCode::None) {
     wrong << "open: " << code << "; ";
@@ -210,18 +210,18 @@ TEST(LedgerCreationLeftovers, AnEmptyDataFileWithTheJournalOfItsFirstTransaction
   std::string header = {'\xd9', '\xd5', '\x05', '\xf9', '\x20', '\xa1', '\x63', '\xd7'};
   header += std::string(16, '\0');
   header += std::string("\0\0\x10\0", 4);
-  testing::writeFileBytes(folder.file("TALLYS.DAT"), "");
+  testing::writeFile(folder.file("TALLYS.DAT"), "");
   for (const char* journal : {"TALLYS.DAT-journal", "TALLYS.K01-journal", "TALLYS.K02-journal"}) {
-    testing::writeFileBytes(folder.file(journal), header + std::string(512 - header.size(), '\0'));
+    testing::writeFile(folder.file(journal), header + std::string(512 - header.size(), '\0'));
   }
   IndexedFile file(ledgerDeclaration(), folder.path());
-  EXPECT_EQ(file.open(kAccessShared), FileCode::FileNotFound);
-  EXPECT_EQ(file.open(kAccessReader), FileCode::FileNotFound);
+  EXPECT_EQ(file.open(AccessMode::Shared), FileCode::FileNotFound);
+  EXPECT_EQ(file.open(AccessMode::Reader), FileCode::FileNotFound);
   ASSERT_EQ(file.create(), FileCode::None);
-  ASSERT_EQ(file.open(kAccessShared), FileCode::None);
+  ASSERT_EQ(file.open(AccessMode::Shared), FileCode::None);
   EXPECT_EQ(addImage(file, ledgerImage(70500, 100, "Food", "Bread", 250)), FileCode::None);
   file.close();
-  EXPECT_EQ(file.open(kAccessShared), FileCode::None);
+  EXPECT_EQ(file.open(AccessMode::Shared), FileCode::None);
   EXPECT_EQ(file.records(), 1);
 }
 

@@ -93,7 +93,7 @@ int observe(const char* call) {
 void fillLedger(const std::string& folder, int count, int32_t firstDay, const char* category) {
   IndexedFile file(ledgerDeclaration(), folder);
   ASSERT_EQ(file.create(), FileCode::None);
-  ASSERT_EQ(file.open(kAccessShared), FileCode::None);
+  ASSERT_EQ(file.open(AccessMode::Shared), FileCode::None);
   Image all;
   for (int i = 0; i < count; ++i) {
     const Image image = ledgerImage(firstDay + i, 1 + i, category, "Item " + std::to_string(i), 10 + i);
@@ -120,12 +120,12 @@ Opening openWith(const std::string& owner, const std::string& folder) {
   Opening opening;
   if (!installOwnerSecret(owner).ok()) return {FileCode::AccessDenied, {}, "no owner"};
   IndexedFile file(ledgerDeclaration(), folder);
-  opening.code = file.open(kAccessReader);
+  opening.code = file.open(AccessMode::Reader);
   if (opening.code != FileCode::None) return opening;
   opening.records = readInOrder(file, 0);
   file.close();
   LedgerCheck check;
-  const FileCode checked = checkLedger(ledgerDeclaration(), folder, kAccessReader, check);
+  const FileCode checked = checkLedger(ledgerDeclaration(), folder, AccessMode::Reader, check);
   if (checked != FileCode::None) opening.problems = "check: " + std::to_string(codeNumber(checked));
   for (const LedgerProblem& problem : check.problems) opening.problems += problem.file + " " + problem.what + "; ";
   return opening;
@@ -350,26 +350,26 @@ TEST_F(InterruptedSwap, EveryOpeningFinishesItFirst) {
       {"a reader denying writers (0x20)",
        [&](const std::string& f) -> std::string {
          IndexedFile file(declaration, f);
-         if (file.open(kAccessReaderDenyingWriters) != FileCode::None) return "open";
+         if (file.open(AccessMode::ReaderDenyingWriters) != FileCode::None) return "open";
          return readInOrder(file, 1).size() == backupRecords_.size() ? "" : "records";
        }},
       {"a writer (0x22) that adds",
        [&](const std::string& f) -> std::string {
          IndexedFile file(declaration, f);
-         if (file.open(kAccessShared) != FileCode::None) return "open";
+         if (file.open(AccessMode::Shared) != FileCode::None) return "open";
          if (testing::addImage(file, ledgerImage(90000, 1, "After", "Restore", 5)) != FileCode::None) return "add";
          return file.records() == static_cast<int32_t>(backupRecords_.size()) + 1 ? "" : "records";
        }},
       {"exclusive access (0x12) and a rebuilding of keys",
        [&](const std::string& f) -> std::string {
          IndexedFile file(declaration, f);
-         if (file.open(kAccessExclusive) != FileCode::None || file.buildKeys() != FileCode::None) return "open";
+         if (file.open(AccessMode::Exclusive) != FileCode::None || file.buildKeys() != FileCode::None) return "open";
          return file.records() == static_cast<int32_t>(backupRecords_.size()) ? "" : "records";
        }},
       {"the check",
        [&](const std::string& f) -> std::string {
          LedgerCheck check;
-         if (checkLedger(declaration, f, kAccessReader, check) != FileCode::None) return "check";
+         if (checkLedger(declaration, f, AccessMode::Reader, check) != FileCode::None) return "check";
          return check.whole() && check.records == static_cast<int32_t>(backupRecords_.size()) ? "" : "not whole";
        }},
       {"a backup",
@@ -453,8 +453,8 @@ TEST_F(InterruptedSwap, AnOpeningWaitsForTheSwapperToLetGoAfterItsMarker) {
   const std::string marker = folder.file("TALLYS.DAT-swap");
   ChildProcess swapper([&](Pipe& toParent, Pipe&) {
     SharingLock held;
-    if (held.acquire(folder.file("TALLYS.DAT"), kAccessExclusive, false) != FileCode::None) return 1;
-    testing::writeFileBytes(marker, "tallykeeper ledger swap 1\n");
+    if (held.acquire(folder.file("TALLYS.DAT"), AccessMode::Exclusive, false) != FileCode::None) return 1;
+    testing::writeFile(marker, "tallykeeper ledger swap 1\n");
     toParent.send('h');
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     if (::unlink(marker.c_str()) != 0) return 1;

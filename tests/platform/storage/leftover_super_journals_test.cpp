@@ -41,7 +41,7 @@ int superJournalsIn(const std::string& folder) {
 // the first of them is committed, so that every kill finds one to read.
 int addUntilKilled(const std::string& folder, int run, Pipe& toParent) {
   IndexedFile file(ledgerDeclaration(), folder);
-  if (number(file.open(kAccessShared)) != codeNumber(FileCode::None)) return 2;
+  if (number(file.open(AccessMode::Shared)) != codeNumber(FileCode::None)) return 2;
   for (int step = 1;; ++step) {
     testing::setRecord(file, ledgerImage(80000 + run, step, "Kills", "Step " + std::to_string(step), step));
     if (number(file.add()) != codeNumber(FileCode::None)) return 3;
@@ -75,7 +75,7 @@ TEST(LeftoverSuperJournals, TheNextOpeningLeavesNoneAndNoneShowsANameOrFolder) {
 
     // Opening reads every file, and so rolls back whatever a kill cut short.
     IndexedFile file(ledgerDeclaration(), folder.path());
-    ASSERT_EQ(number(file.open(kAccessShared)), codeNumber(FileCode::None)) << file.errorText();
+    ASSERT_EQ(number(file.open(AccessMode::Shared)), codeNumber(FileCode::None)) << file.errorText();
     ASSERT_EQ(number(file.setToKeyStart(2)), codeNumber(FileCode::None));
     ASSERT_EQ(number(file.next()), codeNumber(FileCode::None));
     file.close();

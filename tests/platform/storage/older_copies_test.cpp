@@ -48,7 +48,7 @@ class OlderCopiesTest : public ::testing::Test {
     testing::useTestOwner();
     IndexedFile file(ledgerDeclaration(), current_.path());
     ASSERT_EQ(number(file.create()), kOk);
-    ASSERT_EQ(number(file.open(kAccessShared)), kOk);
+    ASSERT_EQ(number(file.open(AccessMode::Shared)), kOk);
     Image batch;
     for (int i = 0; i < kRecords; ++i) {
       const Image image = imageFor(i, "Orchard" + std::to_string(i), 1000 + i);
@@ -57,11 +57,11 @@ class OlderCopiesTest : public ::testing::Test {
     }
     ASSERT_EQ(number(file.addRecords(batch)), kOk);
     file.close();
-    for (const char* name : kFiles) olderBytes_[name] = testing::fileBytes(current_.file(name));
+    for (const char* name : kFiles) olderBytes_[name] = testing::readFile(current_.file(name));
 
     // Changes all over the ledger: amounts (data pages), descriptions
     // (pages of both keys) and deletions.
-    ASSERT_EQ(number(file.open(kAccessShared)), kOk);
+    ASSERT_EQ(number(file.open(AccessMode::Shared)), kOk);
     current_records_ = older_;
     for (int i = 0; i < kRecords; i += 7) {
       const Bookmark record = i + 1;
@@ -85,7 +85,7 @@ class OlderCopiesTest : public ::testing::Test {
   std::set<int> exercise(const std::string& folder, const Ledger& expected) {
     std::set<int> failures;
     IndexedFile file(ledgerDeclaration(), folder);
-    const int opened = number(file.open(kAccessShared));
+    const int opened = number(file.open(AccessMode::Shared));
     if (opened != kOk) failures.insert(opened);
     if (!file.isOpen()) return failures;
     for (size_t order : {size_t{0}, size_t{1}, size_t{2}}) {
@@ -113,8 +113,8 @@ class OlderCopiesTest : public ::testing::Test {
   void putBack(const testing::ScratchFolder& target, const std::map<std::string, std::string>& older) {
     for (const char* name : kFiles) {
       const auto found = older.find(name);
-      testing::writeFileBytes(target.file(name),
-                              found != older.end() ? found->second : testing::fileBytes(current_.file(name)));
+      testing::writeFile(target.file(name),
+                              found != older.end() ? found->second : testing::readFile(current_.file(name)));
     }
   }
 
@@ -122,7 +122,7 @@ class OlderCopiesTest : public ::testing::Test {
   // be reported with the file's code; a key file then rebuilds.
   void expectPageReported(const std::string& name, size_t page) {
     SCOPED_TRACE(name + " page " + std::to_string(page + 1));
-    std::string bytes = testing::fileBytes(current_.file(name));
+    std::string bytes = testing::readFile(current_.file(name));
     bytes.replace(page * kPageSize, kPageSize, olderBytes_.at(name).substr(page * kPageSize, kPageSize));
     testing::ScratchFolder mixed;
     putBack(mixed, {{name, bytes}});
@@ -132,14 +132,14 @@ class OlderCopiesTest : public ::testing::Test {
     EXPECT_EQ(failures, std::set<int>{expected});
     if (keyFile) {
       IndexedFile file(ledgerDeclaration(), mixed.path());
-      ASSERT_EQ(number(file.open(kAccessExclusive)), expected);
+      ASSERT_EQ(number(file.open(AccessMode::Exclusive)), expected);
       ASSERT_EQ(number(file.buildKeys()), kOk);
     }
   }
 
   // The pages of `name` that the changes rewrote (0 for page 1).
   std::vector<size_t> changedPages(const std::string& name) {
-    const std::string now = testing::fileBytes(current_.file(name));
+    const std::string now = testing::readFile(current_.file(name));
     const std::string& then = olderBytes_.at(name);
     std::vector<size_t> pages;
     for (size_t page = 0; (page + 1) * kPageSize <= std::min(now.size(), then.size()); ++page) {
@@ -189,7 +189,7 @@ TEST_F(OlderCopiesTest, OlderFilesBesideNewerOnesAskForTheKeysToBeRebuilt) {
     testing::ScratchFolder mixed;
     putBack(mixed, files);
     IndexedFile file(ledgerDeclaration(), mixed.path());
-    ASSERT_EQ(number(file.open(kAccessExclusive)), codeNumber(FileCode::KeyFileMustBeRebuilt));
+    ASSERT_EQ(number(file.open(AccessMode::Exclusive)), codeNumber(FileCode::KeyFileMustBeRebuilt));
     ASSERT_EQ(number(file.buildKeys()), kOk);
     file.close();
     EXPECT_TRUE(exercise(mixed.path(), older.front() == "TALLYS.DAT" ? older_ : current_records_).empty());

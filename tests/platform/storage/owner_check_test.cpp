@@ -14,6 +14,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/storage/indexed_file.h"
@@ -49,7 +50,7 @@ class OwnerCheckTest : public ::testing::Test {
     ASSERT_TRUE(installOwnerSecret(testing::kTestOwner).ok());
     IndexedFile file(ledgerDeclaration(), folder_.path());
     ASSERT_EQ(file.create(), FileCode::None);
-    ASSERT_EQ(file.open(kAccessShared), FileCode::None);
+    ASSERT_EQ(file.open(AccessMode::Shared), FileCode::None);
     ASSERT_EQ(testing::addImage(file, ledgerImage(70500, 100, "Food", "Bread", 250)), FileCode::None);
   }
   void TearDown() override { forgetOwnerSecret(); }
@@ -73,7 +74,7 @@ TEST_F(OwnerCheckTest, TheLedgersIdentifierOpensAnotherDoesNotAndNothingChanges)
 }
 
 TEST_F(OwnerCheckTest, NoLedgerOrAFileThatIsNoneIsLeftToTheOpening) {
-  const std::string page = testing::fileBytes(dataFile());
+  const std::string page = testing::readFile(dataFile());
   const struct {
     const char* what;
     std::string bytes;  // the data file's
@@ -88,7 +89,7 @@ TEST_F(OwnerCheckTest, NoLedgerOrAFileThatIsNoneIsLeftToTheOpening) {
   testing::ScratchFolder other;
   EXPECT_EQ(checkOwnerIdentifier(other.file("TALLYS.DAT")), OwnerCheck::Undecided) << "no ledger";
   for (const auto& c : cases) {
-    testing::writeFileBytes(other.file("TALLYS.DAT"), c.bytes);
+    testing::writeFile(other.file("TALLYS.DAT"), c.bytes);
     EXPECT_EQ(checkOwnerIdentifier(other.file("TALLYS.DAT")), OwnerCheck::Undecided) << c.what;
   }
   std::filesystem::remove(other.file("TALLYS.DAT"));
@@ -107,7 +108,7 @@ TEST_F(OwnerCheckTest, APageThatFailsBesideAJournalIsLeftToTheOpening) {
   {
     ChildProcess writer([&](Pipe&, Pipe&) {
       IndexedFile file(ledgerDeclaration(), folder_.path());
-      if (file.open(kAccessShared) != FileCode::None) return 1;
+      if (file.open(AccessMode::Shared) != FileCode::None) return 1;
       return testing::addImage(file, ledgerImage(70600, 100, "Food", "Cheese", 900)) == FileCode::None ? 0 : 2;
     });
     EXPECT_EQ(writer.wait(), 128 + SIGKILL);
@@ -131,18 +132,18 @@ TEST_F(OwnerCheckTest, APageThatFailsWhileAWriterHoldsTheLedgerIsLeftToTheOpenin
   constexpr off_t kPending = 0x40000000;
   const struct {
     const char* what;
-    uint8_t access;  // 0: no sharing mode, only `lockType` on `lockStart`
+    std::optional<AccessMode> access;  // none: no sharing mode, only `lockType` on `lockStart`
     short lockType;
     off_t lockStart, lockLength;
     OwnerCheck expected;
   } cases[] = {
-      {"a shared writer (0x22)", kAccessShared, 0, 0, 0, OwnerCheck::Undecided},
-      {"an exclusive writer (0x12)", kAccessExclusive, 0, 0, 0, OwnerCheck::Undecided},
-      {"a reader (0x40)", kAccessReader, 0, 0, 0, OwnerCheck::DoesNotOpen},
-      {"SQLite's RESERVED", 0, F_WRLCK, kPending + 1, 1, OwnerCheck::Undecided},
-      {"SQLite's PENDING", 0, F_WRLCK, kPending, 1, OwnerCheck::Undecided},
-      {"SQLite's EXCLUSIVE", 0, F_WRLCK, kPending + 2, 510, OwnerCheck::Undecided},
-      {"SQLite's SHARED", 0, F_RDLCK, kPending + 2, 510, OwnerCheck::DoesNotOpen},
+      {"a shared writer", AccessMode::Shared, 0, 0, 0, OwnerCheck::Undecided},
+      {"an exclusive writer", AccessMode::Exclusive, 0, 0, 0, OwnerCheck::Undecided},
+      {"a reader", AccessMode::Reader, 0, 0, 0, OwnerCheck::DoesNotOpen},
+      {"SQLite's RESERVED", std::nullopt, F_WRLCK, kPending + 1, 1, OwnerCheck::Undecided},
+      {"SQLite's PENDING", std::nullopt, F_WRLCK, kPending, 1, OwnerCheck::Undecided},
+      {"SQLite's EXCLUSIVE", std::nullopt, F_WRLCK, kPending + 2, 510, OwnerCheck::Undecided},
+      {"SQLite's SHARED", std::nullopt, F_RDLCK, kPending + 2, 510, OwnerCheck::DoesNotOpen},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -155,7 +156,7 @@ TEST_F(OwnerCheckTest, APageThatFailsWhileAWriterHoldsTheLedgerIsLeftToTheOpenin
       lock.l_whence = SEEK_SET;
       lock.l_start = c.lockStart;
       lock.l_len = c.lockLength;
-      const bool held = c.access != 0 ? file.open(c.access) == FileCode::None : ::fcntl(fd, F_SETLK, &lock) == 0;
+      const bool held = c.access ? file.open(*c.access) == FileCode::None : ::fcntl(fd, F_SETLK, &lock) == 0;
       toParent.send(held ? 'y' : 'n');
       fromParent.receive();
       return 0;

@@ -118,7 +118,7 @@ class ReadersAfterACrash : public ::testing::Test {
     {
       IndexedFile file(ledgerDeclaration(), base_.path());
       ASSERT_EQ(file.create(), FileCode::None);
-      ASSERT_EQ(file.open(kAccessShared), FileCode::None);
+      ASSERT_EQ(file.open(AccessMode::Shared), FileCode::None);
       Image all;
       for (int i = 0; i < 300; ++i) {
         const Image image = ledgerImage(74000 + i % 50, i, i % 3 ? "Food" : "Rent", "Item " + std::to_string(i), i + 1);
@@ -134,7 +134,7 @@ class ReadersAfterACrash : public ::testing::Test {
     std::vector<std::string> names;
     {
       IndexedFile file(ledgerDeclaration(), counting.path());
-      ASSERT_EQ(file.open(kAccessShared), FileCode::None);
+      ASSERT_EQ(file.open(AccessMode::Shared), FileCode::None);
       watch = Watch{.names = &names};
       ASSERT_EQ(addOne(file), FileCode::None);
       watch = Watch{};
@@ -160,7 +160,7 @@ class ReadersAfterACrash : public ::testing::Test {
   static std::unique_ptr<ChildProcess> holder(const std::string& folder, const std::string& expected) {
     return std::make_unique<ChildProcess>([&folder, &expected](Pipe& toParent, Pipe& fromParent) {
       IndexedFile file(ledgerDeclaration(), folder);
-      const FileCode code = file.open(kAccessReader);
+      const FileCode code = file.open(AccessMode::Reader);
       if (code == FileCode::None) readingOf(file);
       toParent.send(static_cast<char>(codeNumber(code)));
       while (fromParent.receive() == 'r') toParent.send(readingOf(file) == expected ? 'y' : 'n');
@@ -171,7 +171,7 @@ class ReadersAfterACrash : public ::testing::Test {
   static void killWriterAt(const std::string& folder, int at) {
     ChildProcess writer([&](Pipe&, Pipe&) {
       IndexedFile file(ledgerDeclaration(), folder);
-      if (file.open(kAccessShared) != FileCode::None) return 1;
+      if (file.open(AccessMode::Shared) != FileCode::None) return 1;
       watch = Watch{.killAt = at};
       return addOne(file) == FileCode::None ? 0 : 2;
     });
@@ -198,8 +198,8 @@ class ReadersAfterACrash : public ::testing::Test {
     {
       IndexedFile reader(ledgerDeclaration(), folder.path());
       IndexedFile steady(ledgerDeclaration(), folder.path());
-      ASSERT_EQ(reader.open(kAccessReader), FileCode::None);
-      ASSERT_EQ(steady.open(kAccessReaderDenyingWriters), FileCode::None);
+      ASSERT_EQ(reader.open(AccessMode::Reader), FileCode::None);
+      ASSERT_EQ(steady.open(AccessMode::ReaderDenyingWriters), FileCode::None);
       const std::string read = readingOf(reader);
       EXPECT_TRUE(read == expected) << countOf(read) << " instead of " << countOf(expected);
       EXPECT_TRUE(readingOf(steady) == expected);
@@ -253,14 +253,14 @@ TEST(ReadersDuringACommit, AReaderLoopedWhileAnotherProcessAddsManyRecordsNeverF
   {
     IndexedFile file(ledgerDeclaration(), folder.path());
     ASSERT_EQ(file.create(), FileCode::None);
-    ASSERT_EQ(file.open(kAccessShared), FileCode::None);
+    ASSERT_EQ(file.open(AccessMode::Shared), FileCode::None);
     for (int i = 0; i < kBase; ++i) {
       ASSERT_EQ(testing::addImage(file, ledgerImage(74000 + i, 1, "Base", "Record", i + 1)), FileCode::None);
     }
   }
   ChildProcess writer([&](Pipe& toParent, Pipe& fromParent) {
     IndexedFile file(ledgerDeclaration(), folder.path());
-    if (file.open(kAccessShared) != FileCode::None) return 1;
+    if (file.open(AccessMode::Shared) != FileCode::None) return 1;
     Image all;
     for (int i = 0; i < kMany; ++i) {
       const Image image =
@@ -291,7 +291,7 @@ TEST(ReadersDuringACommit, AReaderLoopedWhileAnotherProcessAddsManyRecordsNeverF
     last = added;
     whileAdding += !last;
     IndexedFile reader(ledgerDeclaration(), folder.path());
-    const FileCode opened = reader.open(kAccessReader);
+    const FileCode opened = reader.open(AccessMode::Reader);
     EXPECT_EQ(opened, FileCode::None) << "reading " << readings;
     if (opened != FileCode::None) break;
     const int32_t records = reader.records();
@@ -323,7 +323,7 @@ TEST(ReadersDuringACommit, AReaderOpenedOverAndOverWhileAnotherProcessCommitsFin
   }
   ChildProcess writer([&](Pipe& toParent, Pipe& fromParent) {
     IndexedFile file(ledgerDeclaration(), folder.path());
-    if (file.open(kAccessShared) != FileCode::None) return 1;
+    if (file.open(AccessMode::Shared) != FileCode::None) return 1;
     toParent.send('r');
     fromParent.receive();
     for (int i = 0; i < kCommits; ++i) {
@@ -342,7 +342,7 @@ TEST(ReadersDuringACommit, AReaderOpenedOverAndOverWhileAnotherProcessCommitsFin
   int openings = 0;
   while (!done) {
     IndexedFile reader(ledgerDeclaration(), folder.path());
-    const FileCode opened = reader.open(kAccessReader);
+    const FileCode opened = reader.open(AccessMode::Reader);
     EXPECT_EQ(opened, FileCode::None) << "opening " << openings;
     if (opened != FileCode::None) break;
     ++openings;
@@ -359,7 +359,7 @@ TEST(ReadersDuringACommit, AReadingGoesOnWithThePagesOfACommitMadeMeanwhile) {
   {
     IndexedFile file(ledgerDeclaration(), folder.path());
     ASSERT_EQ(file.create(), FileCode::None);
-    ASSERT_EQ(file.open(kAccessShared), FileCode::None);
+    ASSERT_EQ(file.open(AccessMode::Shared), FileCode::None);
     Image all;
     for (int i = 0; i < kRecords; ++i) {
       const Image image = ledgerImage(74000 + i / 10, i % 10 + 1, "Food", "Item " + std::to_string(i), 100);
@@ -368,7 +368,7 @@ TEST(ReadersDuringACommit, AReadingGoesOnWithThePagesOfACommitMadeMeanwhile) {
     ASSERT_EQ(file.addRecords(all), FileCode::None);
   }
   IndexedFile reader(ledgerDeclaration(), folder.path());
-  ASSERT_EQ(reader.open(kAccessReader), FileCode::None);
+  ASSERT_EQ(reader.open(AccessMode::Reader), FileCode::None);
   ASSERT_EQ(reader.setToKeyStart(1), FileCode::None);
   for (int i = 0; i < 1000; ++i) ASSERT_EQ(reader.next(), FileCode::None);
 
@@ -377,7 +377,7 @@ TEST(ReadersDuringACommit, AReadingGoesOnWithThePagesOfACommitMadeMeanwhile) {
   // already read ahead, are written anew.
   {
     IndexedFile writer(ledgerDeclaration(), folder.path());
-    ASSERT_EQ(writer.open(kAccessShared), FileCode::None);
+    ASSERT_EQ(writer.open(AccessMode::Shared), FileCode::None);
     for (Bookmark number = 2001; number <= kRecords; number += 20) {
       ASSERT_EQ(writer.readAt(number), FileCode::None);
       testing::setRecord(writer, ledgerImage(74000 + static_cast<int32_t>(number - 1) / 10,

@@ -29,14 +29,14 @@ class SharingTest : public ::testing::Test {
     testing::useTestOwner();
     IndexedFile file(ledgerDeclaration(), folder_.path());
     ASSERT_EQ(file.create(), FileCode::None);
-    ASSERT_EQ(file.open(kAccessShared), FileCode::None);
+    ASSERT_EQ(file.open(AccessMode::Shared), FileCode::None);
     ASSERT_EQ(addImage(file, ledgerImage(70500, 100, "Food", "Bread", 250)), FileCode::None);
     file.close();
   }
 
   // A child that opens the file with `access`, tells its code (as a byte),
   // and holds the file until told to release it.
-  std::unique_ptr<ChildProcess> holder(uint8_t access, FileCode expectedCode = FileCode::None) {
+  std::unique_ptr<ChildProcess> holder(AccessMode access, FileCode expectedCode = FileCode::None) {
     auto child = std::make_unique<ChildProcess>([this, access](Pipe& toParent, Pipe& fromParent) {
       IndexedFile file(ledgerDeclaration(), folder_.path());
       const FileCode code = file.open(access);
@@ -58,12 +58,12 @@ class SharingTest : public ::testing::Test {
 };
 
 TEST_F(SharingTest, ASharedHolderLetsReadersInAndNoOtherWriter) {
-  auto child = holder(kAccessShared);
+  auto child = holder(AccessMode::Shared);
   IndexedFile file(ledgerDeclaration(), folder_.path());
-  const std::pair<uint8_t, FileCode> attempts[] = {
-      {kAccessShared, FileCode::SharingViolation}, {kAccessExclusive, FileCode::SharingViolation},
-      {0x20, FileCode::SharingViolation},  // reading, but denying the holder's writing
-      {0x40, FileCode::None},           // reading, denying nothing
+  const std::pair<AccessMode, FileCode> attempts[] = {
+      {AccessMode::Shared, FileCode::SharingViolation}, {AccessMode::Exclusive, FileCode::SharingViolation},
+      {AccessMode::ReaderDenyingWriters, FileCode::SharingViolation},  // reading, but denying the holder's writing
+      {AccessMode::Reader, FileCode::None},  // reading, denying nothing
   };
   for (const auto& [access, code] : attempts) {
     EXPECT_EQ(file.open(access), code) << int(access);
@@ -77,44 +77,44 @@ TEST_F(SharingTest, ASharedHolderLetsReadersInAndNoOtherWriter) {
   EXPECT_EQ(file.create(), FileCode::SharingViolation);
   EXPECT_EQ(file.remove(), FileCode::SharingViolation);
   release(*child);
-  EXPECT_EQ(file.open(kAccessShared), FileCode::None);
+  EXPECT_EQ(file.open(AccessMode::Shared), FileCode::None);
   EXPECT_EQ(file.records(), 1);  // create and remove changed nothing
 }
 
 TEST_F(SharingTest, AnExclusiveHolderLetsNobodyIn) {
-  auto child = holder(kAccessExclusive);
+  auto child = holder(AccessMode::Exclusive);
   IndexedFile file(ledgerDeclaration(), folder_.path());
-  for (uint8_t access : {kAccessShared, kAccessExclusive, uint8_t{0x40}}) {
+  for (AccessMode access : {AccessMode::Shared, AccessMode::Exclusive, AccessMode::Reader}) {
     EXPECT_EQ(file.open(access), FileCode::SharingViolation) << int(access);
   }
   release(*child);
-  EXPECT_EQ(file.open(kAccessExclusive), FileCode::None);
+  EXPECT_EQ(file.open(AccessMode::Exclusive), FileCode::None);
 }
 
 TEST_F(SharingTest, KeysCannotBeRebuiltWhileAnotherProcessHoldsTheFile) {
   std::filesystem::remove(folder_.file("TALLYS.K02"));
-  auto child = holder(0x40, FileCode::KeyFileMustBeRebuilt);
+  auto child = holder(AccessMode::Reader, FileCode::KeyFileMustBeRebuilt);
   IndexedFile file(ledgerDeclaration(), folder_.path());
-  ASSERT_EQ(file.open(kAccessShared), FileCode::KeyFileMustBeRebuilt);
+  ASSERT_EQ(file.open(AccessMode::Shared), FileCode::KeyFileMustBeRebuilt);
   EXPECT_EQ(file.buildKeys(), FileCode::ExclusiveAccessRequired);
   EXPECT_EQ(file.pack(), FileCode::ExclusiveAccessRequired);
-  EXPECT_EQ(file.open(kAccessExclusive), FileCode::SharingViolation);
+  EXPECT_EQ(file.open(AccessMode::Exclusive), FileCode::SharingViolation);
   EXPECT_NE(file.buildKeys(), FileCode::None);
   EXPECT_FALSE(std::filesystem::exists(folder_.file("TALLYS.K02")));
   release(*child);
-  ASSERT_EQ(file.open(kAccessExclusive), FileCode::KeyFileMustBeRebuilt);
+  ASSERT_EQ(file.open(AccessMode::Exclusive), FileCode::KeyFileMustBeRebuilt);
   ASSERT_EQ(file.buildKeys(), FileCode::None);
   ASSERT_EQ(file.pack(), FileCode::None);
   file.close();
-  EXPECT_EQ(file.open(kAccessShared), FileCode::None);
+  EXPECT_EQ(file.open(AccessMode::Shared), FileCode::None);
 }
 
 TEST_F(SharingTest, AKilledHolderLeavesTheFileFree) {
-  auto child = holder(kAccessExclusive);
+  auto child = holder(AccessMode::Exclusive);
   child->kill();
   EXPECT_EQ(child->wait(), 128 + SIGKILL);
   IndexedFile file(ledgerDeclaration(), folder_.path());
-  EXPECT_EQ(file.open(kAccessShared), FileCode::None);
+  EXPECT_EQ(file.open(AccessMode::Shared), FileCode::None);
   EXPECT_EQ(file.records(), 1);
 }
 
@@ -123,13 +123,13 @@ TEST_F(SharingTest, AReaderSeesTheWritersCommittedRecords) {
   // The reader opens before the writer exists in this process's SQLite.
   ChildProcess reader([this](Pipe& toParent, Pipe& fromParent) {
     IndexedFile file(ledgerDeclaration(), folder_.path());
-    if (file.open(0x40) != FileCode::None) return 1;
+    if (file.open(AccessMode::Reader) != FileCode::None) return 1;
     toParent.send(kReady);
     while (fromParent.receive() == kReady) toParent.send(static_cast<char>(readInOrder(file, 2).size()));
     return 0;
   });
   ASSERT_EQ(reader.fromChild().receive(), kReady);
-  ASSERT_EQ(writer.open(kAccessShared), FileCode::None);
+  ASSERT_EQ(writer.open(AccessMode::Shared), FileCode::None);
   for (int added = 1; added <= 3; ++added) {
     reader.toChild().send(kReady);
     EXPECT_EQ(reader.fromChild().receive(), static_cast<char>(added));
@@ -145,7 +145,7 @@ TEST_F(SharingTest, AReaderReadsWhileAWriterCommitsAndSeesOnlyCommittedRecords) 
   std::map<Bookmark, std::set<testing::Image>> versions;
   {
     IndexedFile file(ledgerDeclaration(), folder_.path());
-    ASSERT_EQ(file.open(kAccessShared), FileCode::None);
+    ASSERT_EQ(file.open(AccessMode::Shared), FileCode::None);
     testing::Image all;
     for (int i = 0; i < 3000; ++i) {
       const auto image = ledgerImage(70000 + i % 997, i, i % 2 ? "Food" : "Rent", "Item " + std::to_string(i % 13), i + 1);
@@ -159,7 +159,7 @@ TEST_F(SharingTest, AReaderReadsWhileAWriterCommitsAndSeesOnlyCommittedRecords) 
   auto amountOf = [](int round) { return PackedAmount::fromCents(100000 + round).value().bytes(); };
   ChildProcess writer([&](Pipe& toParent, Pipe& fromParent) {
     IndexedFile file(ledgerDeclaration(), folder_.path());
-    if (file.open(kAccessShared) != FileCode::None) return 1;
+    if (file.open(AccessMode::Shared) != FileCode::None) return 1;
     toParent.send(kReady);
     for (int round = 0; round < kChanges && fromParent.receive() == kReady; ++round) {
       for (Bookmark number = 1 + round; number <= 3001; number += 120) {
@@ -187,7 +187,7 @@ TEST_F(SharingTest, AReaderReadsWhileAWriterCommitsAndSeesOnlyCommittedRecords) 
     }
   }
   IndexedFile reader(ledgerDeclaration(), folder_.path());
-  ASSERT_EQ(reader.open(kAccessReader), FileCode::None);
+  ASSERT_EQ(reader.open(AccessMode::Reader), FileCode::None);
   ASSERT_EQ(reader.setToKeyStart(2), FileCode::None);
   const KeyEncoder tkk2(ledgerDeclaration(), 1);
   std::string last;
@@ -224,7 +224,7 @@ TEST_F(SharingTest, AReaderNeverWrites) {
   const auto before = testing::folderContents(folder_.path());
   IndexedFile reader(ledgerDeclaration(), folder_.path());
   // Stale keys are reported, not rebuilt nor marked; nothing is written.
-  EXPECT_EQ(reader.open(kAccessReader), FileCode::KeyFileMustBeRebuilt);
+  EXPECT_EQ(reader.open(AccessMode::Reader), FileCode::KeyFileMustBeRebuilt);
   EXPECT_EQ(readInOrder(reader, 0).size(), 1u);
   EXPECT_EQ(reader.setToKeyStart(1), FileCode::KeyFileMustBeRebuilt);
   ASSERT_EQ(reader.readAt(1), FileCode::None);

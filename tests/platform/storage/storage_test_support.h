@@ -1,7 +1,8 @@
-// Support for the indexed-file service's tests: a scratch folder, the
-// ledger's declaration as the service sees it, record images, reading a
-// whole file in one order, the bytes of the files of a folder, and jobs
-// run each in a process of its own.
+// Support for the indexed-file service's tests: the shared scratch folder
+// and whole-file reader and writer (tests/support), the ledger's
+// declaration as the service sees it, record images, reading a whole file
+// in one order, the bytes of the files of a folder, and jobs run each in a
+// process of its own.
 #pragma once
 
 #include <signal.h>
@@ -13,9 +14,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
@@ -27,6 +26,8 @@
 #include "platform/storage/key_encoding.h"
 #include "platform/storage/owner_secret.h"
 #include "platform/values/packed_amount.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/scratch_folder.h"
 
 namespace tk::testing {
 
@@ -40,24 +41,9 @@ inline void useTestOwner() {
   ASSERT_TRUE(installed);
 }
 
-class ScratchFolder {
- public:
-  ScratchFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "tk-storage-XXXXXX").string();
-    path_ = ::mkdtemp(pattern.data()) ? pattern : std::string();
-  }
-  ~ScratchFolder() {
-    std::error_code ignored;
-    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
-  }
-  ScratchFolder(const ScratchFolder&) = delete;
-  ScratchFolder& operator=(const ScratchFolder&) = delete;
-  const std::string& path() const { return path_; }
-  std::string file(const std::string& name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
-};
+using test::ScratchFolder;
+using test::readFile;
+using test::writeFile;
 
 // The expense file's layout and keys, declared here so that the service's
 // tests need nothing beyond the service.
@@ -117,21 +103,11 @@ inline std::vector<Row> readInOrder(IndexedFile& file, size_t order, FileCode* c
   return rows;
 }
 
-inline std::string fileBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-inline void writeFileBytes(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
 // Name -> bytes of every file in the folder.
 inline std::map<std::string, std::string> folderContents(const std::string& folder) {
   std::map<std::string, std::string> contents;
   for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    if (entry.is_regular_file()) contents[entry.path().filename().string()] = fileBytes(entry.path().string());
+    if (entry.is_regular_file()) contents[entry.path().filename().string()] = readFile(entry.path().string());
   }
   return contents;
 }
