@@ -41,8 +41,8 @@ bool holdsControlCharacter(std::string_view identifier) {
 
 // `overflow`: the value did not fit the buffer that holds it.
 Status install(const SecretBuffer& identifier, bool overflow) {
-  if (holdsControlCharacter(identifier.view())) return Error{0, kOwnerIdentifierControlCharacter};
-  if (overflow) return Error{0, kOwnerIdentifierTooLong};
+  if (holdsControlCharacter(identifier.view())) return Error{FileCode::None, kOwnerIdentifierControlCharacter};
+  if (overflow) return Error{FileCode::None, kOwnerIdentifierTooLong};
   return installOwnerSecret(identifier.view());
 }
 
@@ -56,7 +56,7 @@ bool ledgerRefuses(const std::string& folder) {
 
 Error refusedByLedger() {
   forgetOwnerSecret();
-  return Error{codeNumber(FileCode::InvalidRecordDeclaration), kOwnerDoesNotOpenLedger};
+  return Error{FileCode::InvalidRecordDeclaration, kOwnerDoesNotOpenLedger};
 }
 
 // A value from the owner file or the environment: there is no asking
@@ -95,7 +95,7 @@ bool takeFromEnvironment(SecretBuffer& value, bool& overflow) {
 // ---- The owner file -------------------------------------------------------------
 
 Error unreadable(const std::string& path, int error) {
-  return Error{0, "The owner file " + path + " cannot be read: " + ::strerror(error) + "."};
+  return Error{FileCode::None, "The owner file " + path + " cannot be read: " + ::strerror(error) + "."};
 }
 
 // The first line of a regular file, read without waiting: a FIFO or a
@@ -113,12 +113,12 @@ Status readOwnerFile(const std::string& path, SecretBuffer& line, bool& overflow
   }
   if (!S_ISREG(status.st_mode)) {
     ::close(fd);
-    return Error{0, "The owner file " + path + " is not a regular file. Give a file that holds the identifier "
+    return Error{FileCode::None, "The owner file " + path + " is not a regular file. Give a file that holds the identifier "
                                                "on its first line."};
   }
   if (!line.ok()) {
     ::close(fd);
-    return Error{0, kNoGuardedMemory};
+    return Error{FileCode::None, kNoGuardedMemory};
   }
   overflow = false;
   bool ended = false;  // by a line feed or the end of the file
@@ -226,13 +226,13 @@ Status ask(int input, int output, std::string_view prompt, SecretBuffer& answer,
     char c = 0;
     const ssize_t n = ::read(input, &c, 1);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return Error{0, "The owner identifier could not be read from the terminal."};
+    if (n < 0) return Error{FileCode::None, "The owner identifier could not be read from the terminal."};
     if (n == 0) break;
     any = true;
     if (c == '\n') break;
     if (!answer.append(c)) overflow = true;
   }
-  if (!any) return Error{0, "No owner identifier was given."};
+  if (!any) return Error{FileCode::None, "No owner identifier was given."};
   if (!overflow && answer.size() > 0 && answer.view().back() == '\r') answer.removeLast();
   return Status{};
 }
@@ -250,8 +250,8 @@ bool holdsNoLedger(const std::string& folder) { return !ledgerIsPresent(tallysDe
 Status askOnce(int input, int output, std::string_view prompt, SecretBuffer& answer) {
   bool overflow = false;
   if (Status asked = ask(input, output, prompt, answer, overflow); !asked) return asked;
-  if (holdsControlCharacter(answer.view())) return Error{0, kOwnerIdentifierControlCharacter};
-  if (overflow) return Error{0, kOwnerIdentifierTooLong};
+  if (holdsControlCharacter(answer.view())) return Error{FileCode::None, kOwnerIdentifierControlCharacter};
+  if (overflow) return Error{FileCode::None, kOwnerIdentifierTooLong};
   return Status{};
 }
 
@@ -260,12 +260,12 @@ Status askOnce(int input, int output, std::string_view prompt, SecretBuffer& ans
 Status forNewLedger(int input, int output) {
   SecretBuffer first(kLineCapacity);
   SecretBuffer second(kLineCapacity);
-  if (!first.ok() || !second.ok()) return Error{0, kNoGuardedMemory};
+  if (!first.ok() || !second.ok()) return Error{FileCode::None, kNoGuardedMemory};
   if (Status asked = askOnce(input, output, kOwnerPrompt, first); !asked) return asked;
   bool secondOverflow = false;
   if (Status asked = ask(input, output, kOwnerConfirmPrompt, second, secondOverflow); !asked) return asked;
   if (secondOverflow || withoutTrailingBlanks(first.view()) != withoutTrailingBlanks(second.view())) {
-    return Error{0, kOwnerIdentifiersDiffer};
+    return Error{FileCode::None, kOwnerIdentifiersDiffer};
   }
   return install(first, false);
 }
@@ -275,7 +275,7 @@ Status forNewLedger(int input, int output) {
 Status forLedger(int input, int output, const std::string& ledgerFolder) {
   for (int question = 1;; ++question) {
     SecretBuffer answer(kLineCapacity);
-    if (!answer.ok()) return Error{0, kNoGuardedMemory};
+    if (!answer.ok()) return Error{FileCode::None, kNoGuardedMemory};
     if (Status asked = askOnce(input, output, kOwnerPrompt, answer); !asked) return asked;
     if (Status installed = install(answer, false); !installed) return installed;
     if (!ledgerRefuses(ledgerFolder)) return Status{};
@@ -292,14 +292,14 @@ Status fromTerminal(int input, int output, const std::string& ledgerFolder) {
 // The rules of every identifier, for one that is not installed: no control
 // character, not too long, not empty.
 Status checkNewIdentifier(const SecretBuffer& identifier, bool overflow) {
-  if (holdsControlCharacter(identifier.view())) return Error{0, kOwnerIdentifierControlCharacter};
-  if (overflow) return Error{0, kOwnerIdentifierTooLong};
+  if (holdsControlCharacter(identifier.view())) return Error{FileCode::None, kOwnerIdentifierControlCharacter};
+  if (overflow) return Error{FileCode::None, kOwnerIdentifierTooLong};
   return checkIdentifierRules(identifier.view());
 }
 
 Status copyInto(const SecretBuffer& from, SecretBuffer& to) {
   for (const char c : from.view()) {
-    if (!to.append(c)) return Error{0, kOwnerIdentifierTooLong};
+    if (!to.append(c)) return Error{FileCode::None, kOwnerIdentifierTooLong};
   }
   return Status{};
 }
@@ -315,11 +315,11 @@ Status obtainOwnerIdentifier(const std::optional<std::string>& ownerFile, int te
   const bool inEnvironment = takeFromEnvironment(fromEnvironment, environmentOverflow);
   if (ownerFile) return fromOwnerFile(*ownerFile, ledgerFolder);
   if (inEnvironment) {
-    if (!fromEnvironment.ok()) return Error{0, kNoGuardedMemory};
+    if (!fromEnvironment.ok()) return Error{FileCode::None, kNoGuardedMemory};
     return installChecked(fromEnvironment, environmentOverflow, ledgerFolder);
   }
   if (::isatty(terminalInput)) return fromTerminal(terminalInput, terminalOutput, ledgerFolder);
-  return Error{0, std::string("No owner identifier: set ") + kOwnerEnvironmentVariable +
+  return Error{FileCode::None, std::string("No owner identifier: set ") + kOwnerEnvironmentVariable +
                       ", give --owner-file FILE, or start the program at a terminal."};
 }
 
@@ -334,7 +334,7 @@ Status obtainNewOwnerIdentifier(const std::optional<std::string>& newOwnerFile, 
                                 SecretBuffer& identifier) {
   SecretBuffer first(kLineCapacity);
   SecretBuffer second(kLineCapacity);
-  if (!first.ok() || !second.ok() || !identifier.ok()) return Error{0, kNoGuardedMemory};
+  if (!first.ok() || !second.ok() || !identifier.ok()) return Error{FileCode::None, kNoGuardedMemory};
   bool overflow = false;
   if (newOwnerFile) {
     if (Status read = readOwnerFile(*newOwnerFile, first, overflow); !read) return read;
@@ -342,7 +342,7 @@ Status obtainNewOwnerIdentifier(const std::optional<std::string>& newOwnerFile, 
     return copyInto(first, identifier);
   }
   if (!::isatty(terminalInput)) {
-    return Error{0, "No new owner identifier: give --new-owner-file FILE, or run the command at a terminal."};
+    return Error{FileCode::None, "No new owner identifier: give --new-owner-file FILE, or run the command at a terminal."};
   }
   if (Status asked = ask(terminalInput, terminalOutput, kNewOwnerPrompt, first, overflow); !asked) return asked;
   if (Status usable = checkNewIdentifier(first, overflow); !usable) return usable;
@@ -351,7 +351,7 @@ Status obtainNewOwnerIdentifier(const std::optional<std::string>& newOwnerFile, 
     return asked;
   }
   if (secondOverflow || withoutTrailingBlanks(first.view()) != withoutTrailingBlanks(second.view())) {
-    return Error{0, kNewOwnerIdentifiersDiffer};
+    return Error{FileCode::None, kNewOwnerIdentifiersDiffer};
   }
   return copyInto(first, identifier);
 }

@@ -80,7 +80,7 @@ Status obtainOwnerIdentifier(const std::optional<std::string>& ownerFile, int te
 // True for the refusal of an identifier that does not open the ledger in
 // its folder (exit code 47).
 inline bool identifierRefusedByLedger(const Error& error) {
-  return error.code == codeNumber(FileCode::InvalidRecordDeclaration);
+  return error.code == FileCode::InvalidRecordDeclaration;
 }
 
 // The new identifier of a change of identifier (rekey): the first line of

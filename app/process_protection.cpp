@@ -13,10 +13,10 @@ namespace tk {
 Status protectProcess() {
   const rlimit noCoreFile{0, 0};
   if (::setrlimit(RLIMIT_CORE, &noCoreFile) != 0) {
-    return Error{0, std::string("Core files cannot be switched off: ") + std::strerror(errno) + "."};
+    return Error{FileCode::None, std::string("Core files cannot be switched off: ") + std::strerror(errno) + "."};
   }
   if (::prctl(PR_SET_DUMPABLE, 0, 0, 0, 0) != 0) {
-    return Error{0, std::string("The process cannot be made undumpable: ") + std::strerror(errno) + "."};
+    return Error{FileCode::None, std::string("The process cannot be made undumpable: ") + std::strerror(errno) + "."};
   }
   return Status{};
 }

@@ -6,12 +6,23 @@
 #include <utility>
 #include <variant>
 
+#include "platform/values/file_code.h"
+
 namespace tk {
 
 struct Error {
-  int code = 0;       // a file-service code where one applies, otherwise 0
-  std::string text;   // what went wrong, in words for a message
+  FileCode code = FileCode::None;  // the file-service code where one applies
+  std::string text;                // what went wrong, in words for a message
 };
+
+// An Error carrying a file code: the code and its text.
+inline Error fileError(FileCode code) { return Error{code, std::string(fileCodeText(code))}; }
+
+// The file code an Error carries; 5 (Access Denied) for one that carries
+// none (a refusal without a code).
+inline FileCode fileCodeOf(const Error& error) {
+  return error.code == FileCode::None ? FileCode::AccessDenied : error.code;
+}
 
 template <class T>
 class [[nodiscard]] Result {

@@ -111,13 +111,13 @@ Status readForm(const CommandOptions& options, const std::string& name, CommandR
     } else if (*by == "description") {
       run.by = MonthlyColumns::Description;
     } else {
-      return Error{0, "--by is category or description, not \"" + quotedValue(*by) + "\""};
+      return Error{FileCode::None, "--by is category or description, not \"" + quotedValue(*by) + "\""};
     }
   }
   run.chart = options.flag("--chart");
   for (const auto& [given, option] : {std::pair{by.has_value(), "--by"}, std::pair{run.chart, "--chart"}}) {
     if (std::string problem = checkTaken(run.report->columns, given, option, name); !problem.empty()) {
-      return Error{0, problem};
+      return Error{FileCode::None, problem};
     }
   }
 
@@ -127,7 +127,7 @@ Status readForm(const CommandOptions& options, const std::string& name, CommandR
     } else if (*format == "json") {
       run.format = Format::Json;
     } else if (*format != "text") {
-      return Error{0, "--format is text, csv or json, not \"" + quotedValue(*format) + "\""};
+      return Error{FileCode::None, "--format is text, csv or json, not \"" + quotedValue(*format) + "\""};
     }
   }
   if (const std::optional<std::string> encoding = options.value("--encoding")) {
@@ -136,32 +136,32 @@ Status readForm(const CommandOptions& options, const std::string& name, CommandR
     } else if (*encoding == "utf-8") {
       run.encoding = ReportOutput::Encoding::Utf8;
     } else {
-      return Error{0, "--encoding is cp437 or utf-8, not \"" + quotedValue(*encoding) + "\""};
+      return Error{FileCode::None, "--encoding is cp437 or utf-8, not \"" + quotedValue(*encoding) + "\""};
     }
   }
   if (run.format != Format::Text && run.encoding == ReportOutput::Encoding::CodePage437) {
-    return Error{0, "--format csv and json are UTF-8; --encoding cp437 is for the text"};
+    return Error{FileCode::None, "--format csv and json are UTF-8; --encoding cp437 is for the text"};
   }
-  if (run.format != Format::Text && run.chart) return Error{0, "--chart is for --format text"};
+  if (run.format != Format::Text && run.chart) return Error{FileCode::None, "--chart is for --format text"};
   return Status::success();
 }
 
 Result<CommandRun> readCommand(const CommandOptions& options, int currentYear) {
-  if (options.positional().empty()) return Error{0, "the name of a report is needed"};
-  if (options.positional().size() > 1) return Error{0, "unexpected argument: " + escapedText(options.positional()[1])};
+  if (options.positional().empty()) return Error{FileCode::None, "the name of a report is needed"};
+  if (options.positional().size() > 1) return Error{FileCode::None, "unexpected argument: " + escapedText(options.positional()[1])};
 
   CommandRun run;
   const std::string& name = options.positional()[0];
   for (const CommandReport& report : kCommandReports) {
     if (report.name == name) run.report = &report;
   }
-  if (run.report == nullptr) return Error{0, unknownName("unknown report", name, reportNames())};
+  if (run.report == nullptr) return Error{FileCode::None, unknownName("unknown report", name, reportNames())};
 
   const Result<std::optional<DayRange>> range = dayRangeOf(options, currentYear);
   if (!range) return range.error();
   run.dateRange = range.value().has_value();
   if (std::string problem = checkTaken(run.report->dates, run.dateRange, "--from and --to", name); !problem.empty()) {
-    return Error{0, problem};
+    return Error{FileCode::None, problem};
   }
   if (run.dateRange) {
     run.options.FromDate = range.value()->from;
@@ -175,12 +175,12 @@ Result<CommandRun> readCommand(const CommandOptions& options, int currentYear) {
   if (!description) return description.error();
   if (std::string problem = checkTaken(run.report->category, category.value().has_value(), "--category", name);
       !problem.empty()) {
-    return Error{0, problem};
+    return Error{FileCode::None, problem};
   }
   if (std::string problem =
           checkTaken(run.report->description, description.value().has_value(), "--description", name);
       !problem.empty()) {
-    return Error{0, problem};
+    return Error{FileCode::None, problem};
   }
   if (category.value()) run.options.OP_CATG = *category.value();
   if (description.value()) run.options.OP_DESC = *description.value();

@@ -55,7 +55,7 @@ class FileChooser {
                                 : session_.ledgerFolder.ends_with('/') ? Result<std::string>(session_.ledgerFolder)
                                                                       : Result<std::string>(session_.ledgerFolder + "/");
     if (!start) {
-      ShowMessage(session_, quoteAsError(static_cast<FileCode>(start.error().code)),
+      ShowMessage(session_, quoteAsError(start.error().code),
                   "The current directory cannot be read.", "");
       return;
     }

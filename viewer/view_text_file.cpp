@@ -97,10 +97,10 @@ class TextViewer {
     const std::string& name = session_.reportDestination;
     auto opened = session_.textFiles->open(name);
     // A name held blank-padded still opens the file of its trimmed name.
-    if (!opened && opened.error().code == codeNumber(FileCode::FileNotFound) && trimRight(name) != name)
+    if (!opened && opened.error().code == FileCode::FileNotFound && trimRight(name) != name)
       opened = session_.textFiles->open(std::string(trimRight(name)));
     if (!opened) {
-      ShowFileError(windows_, FileErrorReport{static_cast<FileCode>(opened.error().code), name},
+      ShowFileError(windows_, FileErrorReport{opened.error().code, name},
                     "Cannot Locate Selected File");
       return false;
     }
@@ -117,7 +117,7 @@ class TextViewer {
     for (;;) {
       auto next = reader_->nextLine(escTyped);
       if (!next) {
-        ShowMessage(session_, quoteAsError(static_cast<FileCode>(next.error().code)),
+        ShowMessage(session_, quoteAsError(next.error().code),
                     "The file could not be read to its end.",
                     "The entire file will not be displayed.");
         return true;
@@ -229,12 +229,12 @@ class TextViewer {
     // A port that cannot be opened is reported; no other device prints in its place.
     auto sink = devices->openPort(chosen->port);
     if (!sink) {
-      ShowMessage(session_, quoteAsError(static_cast<FileCode>(sink.error().code)), portName + " cannot be opened.",
+      ShowMessage(session_, quoteAsError(sink.error().code), portName + " cannot be opened.",
                   "");
       return;
     }
     if (Status printed = PrintLines(lines_, *sink.value(), windows_, *window_); !printed) {
-      ShowMessage(session_, quoteAsError(static_cast<FileCode>(printed.error().code)),
+      ShowMessage(session_, quoteAsError(printed.error().code),
                   "The lines could not all be printed.", "");
     }
   }

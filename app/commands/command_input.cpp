@@ -29,10 +29,10 @@ std::optional<int> handedOver(std::string_view path) {
   return descriptor;
 }
 
-Error cannotRead(const std::string& name, FileCode code) { return Error{0, name + " cannot be read: " + quoteAsError(code)}; }
+Error cannotRead(const std::string& name, FileCode code) { return Error{FileCode::None, name + " cannot be read: " + quoteAsError(code)}; }
 
 Error notAFile(const std::string& name) {
-  return Error{0, name + " is not a regular file; give - to read standard input"};
+  return Error{FileCode::None, name + " is not a regular file; give - to read standard input"};
 }
 
 }  // namespace

@@ -46,10 +46,10 @@ Result<CommandOptions> CommandOptions::parse(const std::vector<std::string>& arg
     const size_t equals = word.find('=');
     const std::string name = word.substr(0, equals);
     const OptionDeclaration* option = declared(options, name);
-    if (option == nullptr) return Error{0, "unknown option: " + escapedText(name)};
+    if (option == nullptr) return Error{FileCode::None, "unknown option: " + escapedText(name)};
     if (option->value.empty()) {
-      if (equals != std::string::npos) return Error{0, name + " takes no value"};
-      if (!parsed.flags_.insert(name).second) return Error{0, name + " is given twice"};
+      if (equals != std::string::npos) return Error{FileCode::None, name + " takes no value"};
+      if (!parsed.flags_.insert(name).second) return Error{FileCode::None, name + " is given twice"};
       continue;
     }
     std::string value;
@@ -58,10 +58,10 @@ Result<CommandOptions> CommandOptions::parse(const std::vector<std::string>& arg
     } else if (i + 1 < arguments.size() && arguments[i + 1].rfind("--", 0) != 0) {
       value = arguments[++i];
     } else {
-      return Error{0, name + " needs a value"};
+      return Error{FileCode::None, name + " needs a value"};
     }
-    if (value.empty()) return Error{0, name + " needs a value"};
-    if (!parsed.values_.emplace(name, value).second) return Error{0, name + " is given twice"};
+    if (value.empty()) return Error{FileCode::None, name + " needs a value"};
+    if (!parsed.values_.emplace(name, value).second) return Error{FileCode::None, name + " is given twice"};
   }
   return parsed;
 }
@@ -83,7 +83,7 @@ std::string CommandOptions::ledgerFolder() const {
 Status checkLedgerFolder(const std::string& folder) {
   struct stat status {};
   if (::stat(folder.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) return Status::success();
-  return Error{0, escapedText(folder) + " is not a folder (the folder of the ledger, from --dir or " +
+  return Error{FileCode::None, escapedText(folder) + " is not a folder (the folder of the ledger, from --dir or " +
                       kLedgerFolderVariable + ")"};
 }
 
@@ -113,11 +113,11 @@ std::optional<int32_t> commandLineDate(std::string_view text, int currentYear) {
 Result<std::optional<DayRange>> dayRangeOf(const CommandOptions& options, int currentYear) {
   const std::optional<std::string> from = options.value("--from"), to = options.value("--to");
   if (!from && !to) return std::optional<DayRange>();
-  if (!from || !to) return Error{0, "--from and --to go together"};
+  if (!from || !to) return Error{FileCode::None, "--from and --to go together"};
   const std::optional<int32_t> first = commandLineDate(*from, currentYear), last = commandLineDate(*to, currentYear);
-  if (!first) return Error{0, "--from: not a date: " + quotedValue(*from)};
-  if (!last) return Error{0, "--to: not a date: " + quotedValue(*to)};
-  if (*first > *last) return Error{0, "--from " + quotedValue(*from) + " is after --to " + quotedValue(*to)};
+  if (!first) return Error{FileCode::None, "--from: not a date: " + quotedValue(*from)};
+  if (!last) return Error{FileCode::None, "--to: not a date: " + quotedValue(*to)};
+  if (*first > *last) return Error{FileCode::None, "--from " + quotedValue(*from) + " is after --to " + quotedValue(*to)};
   return std::optional<DayRange>(DayRange{*first, *last});
 }
 
@@ -125,10 +125,10 @@ Result<std::optional<std::string>> ledgerTextOf(const CommandOptions& options, s
   const std::optional<std::string> given = options.value(name);
   if (!given) return std::optional<std::string>();
   const Result<std::string> bytes = codePage437FromUtf8(*given);
-  if (!bytes) return Error{0, std::string(name) + " " + bytes.error().text};
+  if (!bytes) return Error{FileCode::None, std::string(name) + " " + bytes.error().text};
   const std::string_view text = trimRight(bytes.value());
   if (text.size() > width) {
-    return Error{0, std::string(name) + " \"" + quotedValue(*given) + "\" is " + std::to_string(text.size()) +
+    return Error{FileCode::None, std::string(name) + " \"" + quotedValue(*given) + "\" is " + std::to_string(text.size()) +
                         " characters, longer than " + std::to_string(width)};
   }
   return std::optional<std::string>(std::string(text));

@@ -20,15 +20,15 @@ Result<CommandOutput> CommandOutput::open(std::string_view command, const std::o
                                           const std::string& ledgerFolder) {
   const ProtectedFiles ledger = ledgerFilesIn(ledgerFolder);
   if (!path || *path == "-") {
-    if (standardOutputWasClosed()) return Error{0, prefixed(command, "standard output is closed; give --output FILE")};
+    if (standardOutputWasClosed()) return Error{FileCode::None, prefixed(command, "standard output is closed; give --output FILE")};
     return CommandOutput(std::make_unique<StandardOutputSink>(), std::string(kStandardOutput));
   }
   const std::string name = escapedText(*path);
   if (reachesProtectedFile(ledger, *path)) {
-    return Error{0, prefixed(command, name + " is a file of the ledger; choose another --output")};
+    return Error{FileCode::None, prefixed(command, name + " is a file of the ledger; choose another --output")};
   }
   Result<std::unique_ptr<OutputSink>> file = makeSystemOutputDevices(ledger)->createFile(*path);
-  if (!file) return Error{0, prefixed(command, name + " cannot be written: " + quoteAsError(fileCodeOf(file.error())))};
+  if (!file) return Error{FileCode::None, prefixed(command, name + " cannot be written: " + quoteAsError(fileCodeOf(file.error())))};
   return CommandOutput(std::move(file).value(), name);
 }
 

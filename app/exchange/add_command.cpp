@@ -32,7 +32,7 @@ Result<ExpenseRecord> typedExpense(const std::vector<std::string>& fields) {
   FitCounts unused;
   Result<ImportRow> row = reader.value().read(fields, unused);
   if (!row) return row.error();
-  if (row.value().kind != ImportRow::Kind::Expense) return Error{0, "amount \"" + quotedValue(fields[4]) + "\" is not above 0"};
+  if (row.value().kind != ImportRow::Kind::Expense) return Error{FileCode::None, "amount \"" + quotedValue(fields[4]) + "\" is not above 0"};
   return row.value().record;
 }
 

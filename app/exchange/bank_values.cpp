@@ -89,7 +89,7 @@ Result<DateFormat> DateFormat::of(std::string_view format) {
   date.text_ = std::string(format);
   bool year = false, month = false, day = false;
   const auto token = [&](std::string_view name, Part part, bool& seen) -> std::optional<Error> {
-    if (seen) return Error{0, "the date format \"" + std::string(format) + "\" names the " + std::string(name) + " twice"};
+    if (seen) return Error{FileCode::None, "the date format \"" + std::string(format) + "\" names the " + std::string(name) + " twice"};
     seen = true;
     date.pieces_.push_back({part, ""});
     return std::nullopt;
@@ -115,7 +115,7 @@ Result<DateFormat> DateFormat::of(std::string_view format) {
       problem = token("day", Part::Day, day), at += 1;
       if (!problem) date.pieces_.back().oneLetter = true;
     } else if (std::isalnum(static_cast<unsigned char>(rest[0]))) {
-      return Error{0, "the date format \"" + std::string(format) +
+      return Error{FileCode::None, "the date format \"" + std::string(format) +
                           "\" holds a letter or digit that is no token (YYYY, YY, MMM, MM, M, DD, D)"};
     } else {
       if (date.pieces_.empty() || date.pieces_.back().part != Part::Separator) date.pieces_.push_back({Part::Separator, ""});
@@ -125,7 +125,7 @@ Result<DateFormat> DateFormat::of(std::string_view format) {
     if (problem) return *problem;
   }
   if (!year || !month || !day) {
-    return Error{0, "the date format \"" + std::string(format) + "\" needs a year, a month and a day"};
+    return Error{FileCode::None, "the date format \"" + std::string(format) + "\" needs a year, a month and a day"};
   }
   // A month or day right before another number: MM and DD take exactly
   // two digits there; M and D could not be told from the number after them.
@@ -135,7 +135,7 @@ Result<DateFormat> DateFormat::of(std::string_view format) {
     const bool numberFollows = next != Part::Separator && next != Part::MonthName;
     if ((piece.part != Part::Month && piece.part != Part::Day) || !numberFollows) continue;
     if (piece.oneLetter) {
-      return Error{0, "the date format \"" + std::string(format) +
+      return Error{FileCode::None, "the date format \"" + std::string(format) +
                           "\" needs a separator after M or D, or MM and DD (two digits)"};
     }
     piece.leastDigits = 2;

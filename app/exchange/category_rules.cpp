@@ -31,16 +31,16 @@ Result<CategoryRules> CategoryRules::parse(std::string_view text) {
     ++number;
     if (line.empty() || line.front() == '#') continue;
     if (line.size() > kMostRuleBytes) {
-      return Error{0, "line " + std::to_string(number) + " is longer than " + std::to_string(kMostRuleBytes) + " bytes"};
+      return Error{FileCode::None, "line " + std::to_string(number) + " is longer than " + std::to_string(kMostRuleBytes) + " bytes"};
     }
     const size_t arrow = line.find(kArrow);
     const std::string_view pattern = arrow == std::string_view::npos ? "" : trimmed(line.substr(0, arrow));
     const std::string_view category = arrow == std::string_view::npos ? "" : trimmed(line.substr(arrow + kArrow.size()));
     if (pattern.empty() || category.empty()) {
-      return Error{0, "line " + std::to_string(number) + " is no rule (PATTERN -> CATEGORY): \"" + quotedValue(line) + "\""};
+      return Error{FileCode::None, "line " + std::to_string(number) + " is no rule (PATTERN -> CATEGORY): \"" + quotedValue(line) + "\""};
     }
     if (rules.rules_.size() == kMostRules) {
-      return Error{0, "more than " + std::to_string(kMostRules) + " rules, the most that one file may hold"};
+      return Error{FileCode::None, "more than " + std::to_string(kMostRules) + " rules, the most that one file may hold"};
     }
     rules.rules_.push_back(Rule{std::string(pattern), std::string(category)});
   }
@@ -54,13 +54,13 @@ Result<CategoryRules> CategoryRules::read(const std::string& path) {
   char block[1 << 16];
   for (;;) {
     const ssize_t got = ::read(input.value().descriptor(), block, sizeof block);
-    if (got < 0) return Error{0, input.value().name() + " cannot be read: " + quoteAsError(fileCodeOfErrno(errno))};
+    if (got < 0) return Error{FileCode::None, input.value().name() + " cannot be read: " + quoteAsError(fileCodeOfErrno(errno))};
     if (got == 0) break;
     text.append(block, static_cast<size_t>(got));
-    if (text.size() > kMostRulesBytes) return Error{0, input.value().name() + " is longer than 1 MiB"};
+    if (text.size() > kMostRulesBytes) return Error{FileCode::None, input.value().name() + " is longer than 1 MiB"};
   }
   Result<CategoryRules> rules = parse(text);
-  if (!rules) return Error{0, input.value().name() + ": " + rules.error().text};
+  if (!rules) return Error{FileCode::None, input.value().name() + ": " + rules.error().text};
   return rules;
 }
 

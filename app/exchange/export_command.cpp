@@ -38,12 +38,12 @@ Result<ExportLayout> layoutOf(const CommandOptions& options) {
   if (name == "journal") {
     layout.format = ExportFormat::Journal;
   } else if (name != "csv") {
-    return Error{0, "--format is csv or journal, not " + quotedValue(name)};
+    return Error{FileCode::None, "--format is csv or journal, not " + quotedValue(name)};
   }
   if (const std::optional<std::string> currency = options.value("--currency")) {
-    if (layout.format != ExportFormat::Journal) return Error{0, "--currency goes with --format journal"};
+    if (layout.format != ExportFormat::Journal) return Error{FileCode::None, "--currency goes with --format journal"};
     if (const std::string problem = journalCurrencyProblem(*currency); !problem.empty()) {
-      return Error{0, "--currency " + problem};
+      return Error{FileCode::None, "--currency " + problem};
     }
     layout.currency = *currency;
   }
@@ -85,7 +85,7 @@ int RunExportCommand(const CommandOptions& options) {
     output.sink().discard();
     if (writeFailed || tally) return refuse(output.failedWrite(kCommand, finished.error()));
     return refuse("export: " + ledger.file.name() + " could not be read: " +
-                  quoteAsCode(static_cast<FileCode>(finished.error().code)));
+                  quoteAsCode(finished.error().code));
   }
   if (tally.value().withoutDate > 0) {
     say("export: " + groupedCount(tally.value().withoutDate) +

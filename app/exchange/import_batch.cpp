@@ -132,7 +132,7 @@ Result<ImportBatch> ImportBatch::read(int descriptor, const ImportDialect& diale
   ImportBatch batch = readFrom(reader, dialect, kImportProblemsKept, mostRows, rowsRead, refusal);
   if (!refusal) return batch;
   if (refusal->code != FileCode::None) return fileError(refusal->code);
-  return Error{0, "line " + std::to_string(refusal->line) + ": " + refusal->reason};
+  return Error{FileCode::None, "line " + std::to_string(refusal->line) + ": " + refusal->reason};
 }
 
 ImportBatch ImportBatch::fromCsv(std::string_view text, const ImportDialect& dialect,
@@ -341,7 +341,7 @@ void ImportBatch::sortProblems() {
 }
 
 Status ImportBatch::addTo(ExpenseFile& ledger) {
-  if (problemCount_ > 0) return Error{0, std::to_string(problemCount_) + " rows fail"};
+  if (problemCount_ > 0) return Error{FileCode::None, std::to_string(problemCount_) + " rows fail"};
   if (images_.empty()) return Status::success();
   std::string().swap(names_);
   const FileCode code = ledger.file().addRecords(images_);

@@ -76,7 +76,7 @@ int RunImportCommand(const CommandOptions& options) {
     progress.show("Reading " + name + ": " + groupedCount(rows) + " rows");
   });
   progress.clear();
-  if (!read && read.error().code != 0) {
+  if (!read && read.error().code != FileCode::None) {
     return refuse("import: " + name + " cannot be read: " + quoteAsError(fileCodeOf(read.error())));
   }
   if (!read) return refuse("import: nothing added: " + name + ": " + read.error().text);

@@ -40,14 +40,14 @@ bool declaredOption(std::string_view name) {
 // The file a --profile value names.
 Result<std::string> profilePath(const std::string& value) {
   if (value.find('/') != std::string::npos) return value;
-  if (value == "." || value == ".." || value.empty()) return Error{0, "--profile: no profile is named " + escapedText(value)};
+  if (value == "." || value == ".." || value.empty()) return Error{FileCode::None, "--profile: no profile is named " + escapedText(value)};
   const char* config = std::getenv("XDG_CONFIG_HOME");
   std::string folder;
   if (config != nullptr && *config != '\0') {
     folder = config;
   } else {
     const char* home = std::getenv("HOME");
-    if (home == nullptr || *home == '\0') return Error{0, "--profile: neither XDG_CONFIG_HOME nor HOME is set"};
+    if (home == nullptr || *home == '\0') return Error{FileCode::None, "--profile: neither XDG_CONFIG_HOME nor HOME is set"};
     folder = std::string(home) + "/.config";
   }
   return folder + "/tallykeeper/profiles/" + value;
@@ -61,15 +61,15 @@ std::string folderOf(const std::string& path) {
 // The values of the profile file `path`.
 Result<Values> readProfile(const std::string& path) {
   Result<CommandInput> input = CommandInput::open(path);
-  if (!input) return Error{0, "--profile: " + input.error().text};
+  if (!input) return Error{FileCode::None, "--profile: " + input.error().text};
   std::string text;
   char block[8192];
   for (;;) {
     const ssize_t got = ::read(input.value().descriptor(), block, sizeof block);
-    if (got < 0) return Error{0, "--profile: " + input.value().name() + " cannot be read: " + quoteAsError(fileCodeOfErrno(errno))};
+    if (got < 0) return Error{FileCode::None, "--profile: " + input.value().name() + " cannot be read: " + quoteAsError(fileCodeOfErrno(errno))};
     if (got == 0) break;
     text.append(block, static_cast<size_t>(got));
-    if (text.size() > kMostProfileBytes) return Error{0, "--profile: " + input.value().name() + " is longer than 64 KiB"};
+    if (text.size() > kMostProfileBytes) return Error{FileCode::None, "--profile: " + input.value().name() + " is longer than 64 KiB"};
   }
   Values values;
   std::string_view rest = text;
@@ -81,7 +81,7 @@ Result<Values> readProfile(const std::string& path) {
     const size_t equals = line.find('=');
     const std::string name = "--" + std::string(trimmed(line.substr(0, std::min(equals, line.size()))));
     if (equals == std::string_view::npos || !declaredOption(name)) {
-      return Error{0, "--profile: " + input.value().name() + ":" + std::to_string(number) +
+      return Error{FileCode::None, "--profile: " + input.value().name() + ":" + std::to_string(number) +
                           ": not an option of import: \"" + quotedValue(line) + "\""};
     }
     std::string value(trimmed(line.substr(equals + 1)));
@@ -94,14 +94,14 @@ Result<Values> readProfile(const std::string& path) {
 Result<bool> yesOrNo(std::string_view name, const std::string& value) {
   if (value == "yes" || value == "true" || value == "1" || value.empty()) return true;
   if (value == "no" || value == "false" || value == "0") return false;
-  return Error{0, std::string(name) + " is yes or no, not " + quotedValue(value)};
+  return Error{FileCode::None, std::string(name) + " is yes or no, not " + quotedValue(value)};
 }
 
 Result<size_t> count(std::string_view name, const std::string& value) {
   size_t number = 0;
   const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), number);
   if (value.empty() || error != std::errc() || end != value.data() + value.size() || number > kMostSkippedLines) {
-    return Error{0, std::string(name) + " takes a number of lines from 0 to " + std::to_string(kMostSkippedLines) +
+    return Error{FileCode::None, std::string(name) + " takes a number of lines from 0 to " + std::to_string(kMostSkippedLines) +
                         ", not " + quotedValue(value)};
   }
   return number;
@@ -121,10 +121,10 @@ std::optional<Error> readColumns(const std::string& value, ImportDialect& dialec
     for (size_t i = 0; i < kImportFields; ++i)
       if (kFieldNames[i] == field) index = i;
     if (index == kImportFields || column.empty()) {
-      return Error{0, "--columns takes FIELD=COLUMN pairs (fields: date, time, category, description, amount, "
+      return Error{FileCode::None, "--columns takes FIELD=COLUMN pairs (fields: date, time, category, description, amount, "
                       "debit, credit), not \"" + quotedValue(pair) + "\""};
     }
-    if (dialect.columns[index]) return Error{0, "--columns names " + std::string(field) + " twice"};
+    if (dialect.columns[index]) return Error{FileCode::None, "--columns names " + std::string(field) + " twice"};
     ColumnChoice choice;
     size_t number = 0;
     const auto [end, error] = std::from_chars(column.data(), column.data() + column.size(), number);
@@ -137,10 +137,10 @@ std::optional<Error> readColumns(const std::string& value, ImportDialect& dialec
   }
   const auto given = [&](ImportField f) { return dialect.columns[static_cast<size_t>(f)].has_value(); };
   if (given(ImportField::Amount) && (given(ImportField::Debit) || given(ImportField::Credit))) {
-    return Error{0, "--columns names either amount or debit and credit, not both"};
+    return Error{FileCode::None, "--columns names either amount or debit and credit, not both"};
   }
   if (given(ImportField::Debit) != given(ImportField::Credit)) {
-    return Error{0, "--columns names debit and credit together"};
+    return Error{FileCode::None, "--columns names debit and credit together"};
   }
   return std::nullopt;
 }
@@ -150,15 +150,15 @@ std::optional<Error> apply(const std::string& name, const std::string& value, Im
   if (name == "--delimiter") {
     const std::string_view delimiter = value == "tab" || value == "\\t" ? "\t" : std::string_view(value);
     if (delimiter.size() != 1 || kCsvDelimiters.find(delimiter[0]) == std::string_view::npos) {
-      return Error{0, "--delimiter is , ; tab or |, not " + quotedValue(value)};
+      return Error{FileCode::None, "--delimiter is , ; tab or |, not " + quotedValue(value)};
     }
     dialect.layout.delimiter = delimiter[0];
   } else if (name == "--decimal-mark") {
-    if (value != "." && value != ",") return Error{0, "--decimal-mark is . or , not " + quotedValue(value)};
+    if (value != "." && value != ",") return Error{FileCode::None, "--decimal-mark is . or , not " + quotedValue(value)};
     dialect.decimalMark = value[0];
   } else if (name == "--date-format") {
     Result<DateFormat> format = DateFormat::of(value);
-    if (!format) return Error{0, "--date-format: " + format.error().text};
+    if (!format) return Error{FileCode::None, "--date-format: " + format.error().text};
     dialect.dateFormat = format.value();
   } else if (name == "--columns") {
     return readColumns(value, dialect);
@@ -172,16 +172,16 @@ std::optional<Error> apply(const std::string& name, const std::string& value, Im
     (name == "--skip" ? dialect.layout.skipLines : dialect.skipFooter) = lines.value();
   } else if (name == "--encoding") {
     const std::optional<TextEncoding> encoding = textEncodingNamed(value);
-    if (!encoding) return Error{0, "--encoding is utf-8, windows-1252 or iso-8859-1, not " + quotedValue(value)};
+    if (!encoding) return Error{FileCode::None, "--encoding is utf-8, windows-1252 or iso-8859-1, not " + quotedValue(value)};
     dialect.encoding = *encoding;
   } else if (name == "--debits") {
     if (value != "negative" && value != "positive") {
-      return Error{0, "--debits is negative or positive, not " + quotedValue(value)};
+      return Error{FileCode::None, "--debits is negative or positive, not " + quotedValue(value)};
     }
     dialect.debitsNegative = value == "negative";
   } else if (name == "--rules") {
     Result<CategoryRules> rules = CategoryRules::read(value);
-    if (!rules) return Error{0, "--rules: " + rules.error().text};
+    if (!rules) return Error{FileCode::None, "--rules: " + rules.error().text};
     dialect.rules = std::move(rules).value();
   } else if (name == "--category") {
     dialect.category = value;

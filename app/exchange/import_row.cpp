@@ -97,7 +97,7 @@ Result<RowReader> RowReader::of(const ImportDialect& dialect, const std::vector<
     const bool ownForm = !anyGiven && i < static_cast<size_t>(ImportField::Debit);
     if (header == nullptr) {
       if (chosen) {
-        return Error{0, "--columns names " + name + " by a header, but the file has none: give its number"};
+        return Error{FileCode::None, "--columns names " + name + " by a header, but the file has none: give its number"};
       }
       if (ownForm) reader.columns_[i] = i;  // date,time,category,description,amount
       continue;
@@ -107,7 +107,7 @@ Result<RowReader> RowReader::of(const ImportDialect& dialect, const std::vector<
     for (size_t column = 0; column < header->size() && !reader.columns_[i]; ++column)
       if (sameName((*header)[column], wanted)) reader.columns_[i] = column;
     if (!reader.columns_[i] && (chosen || required(field))) {
-      return Error{0, "the header has no column " + quoted(wanted) + (chosen ? "" : "; name the column of " + name +
+      return Error{FileCode::None, "the header has no column " + quoted(wanted) + (chosen ? "" : "; name the column of " + name +
                                                                                         " with --columns " + name + "=COLUMN")};
     }
   }
@@ -115,12 +115,12 @@ Result<RowReader> RowReader::of(const ImportDialect& dialect, const std::vector<
   if (pair) reader.columns_[static_cast<size_t>(ImportField::Amount)].reset();
   for (ImportField field : {ImportField::Date, ImportField::Description}) {
     if (!reader.columns_[static_cast<size_t>(field)]) {
-      return Error{0, "no column holds the " + std::string(importFieldName(field)) + "; name it with --columns " +
+      return Error{FileCode::None, "no column holds the " + std::string(importFieldName(field)) + "; name it with --columns " +
                           std::string(importFieldName(field)) + "=COLUMN"};
     }
   }
   if (!pair && !reader.columns_[static_cast<size_t>(ImportField::Amount)]) {
-    return Error{0, "no column holds the amount; name it with --columns amount=COLUMN (or debit=... and credit=...)"};
+    return Error{FileCode::None, "no column holds the amount; name it with --columns amount=COLUMN (or debit=... and credit=...)"};
   }
   return reader;
 }
@@ -145,7 +145,7 @@ Result<ImportRow> RowReader::read(const std::vector<std::string>& fields, FitCou
   };
   for (size_t i = 0; i < kImportFields; ++i) {
     if (columns_[i] && *columns_[i] >= fields.size()) {
-      return Error{0, std::to_string(fields.size()) + " fields, but the " +
+      return Error{FileCode::None, std::to_string(fields.size()) + " fields, but the " +
                           std::string(importFieldName(static_cast<ImportField>(i))) + " is in column " +
                           std::to_string(*columns_[i] + 1)};
     }
@@ -221,7 +221,7 @@ Result<ImportRow> RowReader::read(const std::vector<std::string>& fields, FitCou
     takeText("category", category, row.record.Catagory, dialect.fit, fit, reasons);
   }
 
-  if (reasons.any()) return Error{0, reasons.take()};
+  if (reasons.any()) return Error{FileCode::None, reasons.take()};
   return row;
 }
 

@@ -32,7 +32,7 @@ Result<std::string> codePage437FromUtf8(std::string_view utf8, size_t* replaced)
   size_t at = 0;
   // A character the ledger cannot hold: refused, or "?" when fitting.
   const auto refuse = [&](std::string reason) -> std::optional<Error> {
-    if (replaced == nullptr) return Error{0, std::move(reason)};
+    if (replaced == nullptr) return Error{FileCode::None, std::move(reason)};
     ++*replaced;
     bytes += '?';
     return std::nullopt;

@@ -811,7 +811,7 @@ std::mutex initialiseMutex;
 bool initialised = false;
 
 Error schemaError(const char* schema, const char* what) {
-  return Error{0, std::string("The file of schema \"") + (schema ? schema : "main") + "\" " + what};
+  return Error{FileCode::None, std::string("The file of schema \"") + (schema ? schema : "main") + "\" " + what};
 }
 
 }  // namespace
@@ -839,23 +839,23 @@ bool noCommitCanBeWriting(const std::string& path) {
 Status initialiseCipherStorage() {
   std::lock_guard<std::mutex> lock(initialiseMutex);
   if (initialised) return Status::success();
-  if (sodium_init() < 0) return Error{0, "The cipher library cannot be started."};
+  if (sodium_init() < 0) return Error{FileCode::None, "The cipher library cannot be started."};
   if (sqlite3_config(SQLITE_CONFIG_URI, 0) != SQLITE_OK) {
-    return Error{0, "SQLite was started before the enciphering layer."};
+    return Error{FileCode::None, "SQLite was started before the enciphering layer."};
   }
   sqlite3_config(SQLITE_CONFIG_STMTJRNL_SPILL, -1);  // statement journals stay in memory
-  if (sqlite3_initialize() != SQLITE_OK) return Error{0, "SQLite cannot be started."};
+  if (sqlite3_initialize() != SQLITE_OK) return Error{FileCode::None, "SQLite cannot be started."};
   underVfs = sqlite3_vfs_find(nullptr);
   if (underVfs == nullptr || underVfs->iVersion < 2) {
-    return Error{0, "SQLite has no usable file system layer."};
+    return Error{FileCode::None, "SQLite has no usable file system layer."};
   }
   if (!routeSqliteThroughStorageSystemCalls(underVfs)) {
-    return Error{0, "SQLite's file system layer does not take the storage system calls."};
+    return Error{FileCode::None, "SQLite's file system layer does not take the storage system calls."};
   }
   cipherVfs.szOsFile = std::max(static_cast<int>(kUnderOffset) + underVfs->szOsFile, kSuperJournalFileBytes);
   cipherVfs.mxPathname = underVfs->mxPathname;
   if (sqlite3_vfs_register(&cipherVfs, 1) != SQLITE_OK) {
-    return Error{0, "The enciphering layer cannot be registered with SQLite."};
+    return Error{FileCode::None, "The enciphering layer cannot be registered with SQLite."};
   }
   initialised = true;
   return Status::success();

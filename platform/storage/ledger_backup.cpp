@@ -22,7 +22,7 @@ void removeFiles(const LedgerPaths& paths) {
   for (const std::string& path : paths.all()) removeWithJournal(path);
 }
 
-Error errorOf(FileCode code, const std::string& what) { return Error{codeNumber(code), what}; }
+Error errorOf(FileCode code, const std::string& what) { return Error{code, what}; }
 
 // What opening the ledger to copy it answered, in words.
 std::string openingRefusal(FileCode code, const FileDeclaration& declaration) {

@@ -12,7 +12,7 @@
 namespace tk {
 namespace {
 
-Error errorOf(FileCode code, const std::string& what) { return Error{codeNumber(code), what}; }
+Error errorOf(FileCode code, const std::string& what) { return Error{code, what}; }
 
 std::string openingRefusal(FileCode code, const FileDeclaration& declaration) {
   const std::string name = dataFileName(declaration.label);

@@ -13,7 +13,7 @@
 namespace tk {
 namespace {
 
-Error errorOf(FileCode code, const std::string& what) { return Error{codeNumber(code), what}; }
+Error errorOf(FileCode code, const std::string& what) { return Error{code, what}; }
 
 bool exists(const std::string& path) {
   struct stat status {};

@@ -59,18 +59,18 @@ size_t characterCount(std::string_view text) {
 // padded with blanks to 7 characters, in guarded memory left inaccessible.
 // Nothing is made for an identifier that the rules refuse.
 Result<unsigned char*> paddedIdentifier(std::string_view identifier, size_t& bytes) {
-  if (sodium_init() < 0) return Error{0, "The cipher library cannot be started."};
+  if (sodium_init() < 0) return Error{FileCode::None, "The cipher library cannot be started."};
   while (!identifier.empty() && identifier.back() == ' ') identifier.remove_suffix(1);
-  if (identifier.empty()) return Error{0, "The owner identifier is empty."};
+  if (identifier.empty()) return Error{FileCode::None, "The owner identifier is empty."};
   size_t characters = characterCount(identifier);
   if (characters > kOwnerIdentifierLength) {
-    return Error{0, kOwnerIdentifierTooLong};
+    return Error{FileCode::None, kOwnerIdentifierTooLong};
   }
   bytes = identifier.size() + (kOwnerIdentifierLength - characters);
-  if (bytes > kIdentifierCapacity) return Error{0, "The owner identifier is not a valid text."};
+  if (bytes > kIdentifierCapacity) return Error{FileCode::None, "The owner identifier is not a valid text."};
 
   auto* guarded = static_cast<unsigned char*>(sodium_malloc(kIdentifierCapacity));
-  if (guarded == nullptr) return Error{0, "No guarded memory is left for the owner identifier."};
+  if (guarded == nullptr) return Error{FileCode::None, "No guarded memory is left for the owner identifier."};
   std::memcpy(guarded, identifier.data(), identifier.size());
   std::memset(guarded + identifier.size(), ' ', bytes - identifier.size());
   sodium_mprotect_noaccess(guarded);
@@ -80,7 +80,7 @@ Result<unsigned char*> paddedIdentifier(std::string_view identifier, size_t& byt
 // The key of a padded identifier for a salt, in guarded read-only memory.
 Result<unsigned char*> deriveKey(unsigned char* identifier, size_t identifierBytes, const unsigned char* salt) {
   auto* key = static_cast<unsigned char*>(sodium_malloc(kOwnerKeyBytes));
-  if (key == nullptr) return Error{0, "No guarded memory is left for a key."};
+  if (key == nullptr) return Error{FileCode::None, "No guarded memory is left for a key."};
   sodium_mprotect_readonly(identifier);
   int derived = crypto_pwhash(key, kOwnerKeyBytes, reinterpret_cast<const char*>(identifier), identifierBytes, salt,
                               crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE,
@@ -88,7 +88,7 @@ Result<unsigned char*> deriveKey(unsigned char* identifier, size_t identifierByt
   sodium_mprotect_noaccess(identifier);
   if (derived != 0) {
     sodium_free(key);
-    return Error{0, "There is not enough memory to derive the key."};
+    return Error{FileCode::None, "There is not enough memory to derive the key."};
   }
   sodium_mprotect_readonly(key);
   return key;
@@ -134,7 +134,7 @@ Status addOwnerKeyForSalt(std::string_view identifier, const unsigned char* salt
   for (const DerivedKey& entry : s.keys) {
     if (std::memcmp(entry.salt.data(), salt, kOwnerSaltBytes) != 0) continue;
     sodium_free(key.value());
-    return Error{0, "These files have a key already."};
+    return Error{FileCode::None, "These files have a key already."};
   }
   DerivedKey entry;
   std::memcpy(entry.salt.data(), salt, kOwnerSaltBytes);
@@ -166,7 +166,7 @@ Result<const unsigned char*> ownerKeyForSalt(const unsigned char* salt) {
   for (const DerivedKey& entry : s.keys) {
     if (std::memcmp(entry.salt.data(), salt, kOwnerSaltBytes) == 0) return entry.key;
   }
-  if (s.identifier == nullptr) return Error{0, "No owner identifier has been given."};
+  if (s.identifier == nullptr) return Error{FileCode::None, "No owner identifier has been given."};
 
   Result<unsigned char*> derived = deriveKey(s.identifier, s.identifierBytes, salt);
   if (!derived) return derived.error();

@@ -26,7 +26,7 @@ bool validLabel(const std::string& label) {
          std::all_of(label.begin(), label.end(), [](unsigned char c) { return std::isalnum(c) != 0; });
 }
 
-Error declarationError(const std::string& what) { return Error{0, "Declaration refused: " + what}; }
+Error declarationError(const std::string& what) { return Error{FileCode::None, "Declaration refused: " + what}; }
 
 }  // namespace
 

@@ -21,10 +21,10 @@ Error errnoError(int error) { return fileError(fileCodeOfErrno(error)); }
 Error stalledError(std::chrono::milliseconds limit) {
   const bool wholeSeconds = limit.count() % 1000 == 0;
   const std::string span = wholeSeconds ? std::to_string(limit.count() / 1000) + " s" : std::to_string(limit.count()) + " ms";
-  return Error{codeNumber(FileCode::AccessDenied), "The device took nothing for " + span};
+  return Error{FileCode::AccessDenied, "The device took nothing for " + span};
 }
 
-Error hungUpError() { return Error{codeNumber(FileCode::AccessDenied), "The device hung up"}; }
+Error hungUpError() { return Error{FileCode::AccessDenied, "The device hung up"}; }
 
 // Milliseconds left until `deadline` for poll(), rounded up, at least 0.
 int millisecondsUntil(Clock::time_point deadline) {
@@ -43,7 +43,7 @@ DescriptorSink::DescriptorSink(int descriptor, std::chrono::milliseconds stallLi
 DescriptorSink::~DescriptorSink() { (void)finish(); }
 
 Status DescriptorSink::write(std::string_view bytes) {
-  if (finished_) return Error{codeNumber(FileCode::FileNotOpen), std::string(fileCodeText(FileCode::FileNotOpen))};
+  if (finished_) return Error{FileCode::FileNotOpen, std::string(fileCodeText(FileCode::FileNotOpen))};
   if (!failure_.ok()) return failure_;
   failure_ = writeAll(bytes);
   return failure_;

@@ -14,11 +14,11 @@ namespace tk {
 namespace {
 
 Error noSettingError(const Port& port) {
-  return Error{codeNumber(FileCode::FileNotFound), port.name() + " is not set up (" + portVariable(port) + ")"};
+  return Error{FileCode::FileNotFound, port.name() + " is not set up (" + portVariable(port) + ")"};
 }
 
 Error commandNotFoundError(const std::string& program) {
-  return Error{codeNumber(FileCode::FileNotFound), "The print command " + program + " is not on the PATH"};
+  return Error{FileCode::FileNotFound, "The print command " + program + " is not on the PATH"};
 }
 
 class SystemOutputDevices final : public OutputDevices {

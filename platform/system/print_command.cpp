@@ -29,7 +29,7 @@ using Clock = std::chrono::steady_clock;
 // While waiting, the pipe and the command are looked at at least this often.
 constexpr std::chrono::milliseconds kLongestLook{20};
 
-Error commandError(std::string text) { return Error{codeNumber(FileCode::AccessDenied), std::move(text)}; }
+Error commandError(std::string text) { return Error{FileCode::AccessDenied, std::move(text)}; }
 
 Status exitStatusOf(int waitStatus) {
   if (WIFEXITED(waitStatus) && WEXITSTATUS(waitStatus) == 0) return Status::success();

@@ -23,7 +23,7 @@ size_t placeBlockSize(size_t block) {
 
 }  // namespace
 
-Status TextList::refused() const { return Error{0, std::strerror(ENOMEM)}; }
+Status TextList::refused() const { return Error{FileCode::None, std::strerror(ENOMEM)}; }
 
 Status TextList::makeRoomForText(size_t length) {
   if (!blocks_.empty() && blocks_.back().size - blocks_.back().used >= length) return Status::success();

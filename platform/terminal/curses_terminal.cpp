@@ -402,8 +402,8 @@ struct CursesTerminal::Impl {
 CursesTerminal::CursesTerminal(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 
 Result<std::unique_ptr<CursesTerminal>> CursesTerminal::open(const Options& options) {
-  if (openAlready) return Error{0, "the terminal is already in use"};
-  if (!isatty(options.inputFd) || !isatty(options.outputFd)) return Error{0, "not started in a terminal"};
+  if (openAlready) return Error{FileCode::None, "the terminal is already in use"};
+  if (!isatty(options.inputFd) || !isatty(options.outputFd)) return Error{FileCode::None, "not started in a terminal"};
 
   const char* environmentType = getenv("TERM");
   const std::string type = !options.terminalType.empty() ? options.terminalType
@@ -428,13 +428,13 @@ Result<std::unique_ptr<CursesTerminal>> CursesTerminal::open(const Options& opti
   if (impl->in == nullptr || impl->out == nullptr) {
     if (impl->in) std::fclose(impl->in); else if (inCopy >= 0) close(inCopy);
     if (impl->out) std::fclose(impl->out); else if (outCopy >= 0) close(outCopy);
-    return Error{0, "the terminal cannot be opened"};
+    return Error{FileCode::None, "the terminal cannot be opened"};
   }
   impl->screen = newterm(type.c_str(), impl->out, impl->in);
   if (impl->screen == nullptr) {
     std::fclose(impl->in);
     std::fclose(impl->out);
-    return Error{0, "the terminal type is not known: " + (type.empty() ? std::string("(none)") : type)};
+    return Error{FileCode::None, "the terminal type is not known: " + (type.empty() ? std::string("(none)") : type)};
   }
   set_term(impl->screen);
   impl->active = true;

@@ -11,12 +11,12 @@ namespace tk {
 
 Status checkTerminalType(const std::string& type, int fd) {
   const std::string shown = type.empty() ? "(none)" : type;
-  if (type.empty()) return Error{0, "the terminal type is not known: " + shown};
+  if (type.empty()) return Error{FileCode::None, "the terminal type is not known: " + shown};
   TERMINAL* const before = cur_term;
   int found = 0;
   if (setupterm(type.c_str(), fd, &found) != OK) {
     set_curterm(before);
-    return Error{0, "the terminal type is not known: " + shown};
+    return Error{FileCode::None, "the terminal type is not known: " + shown};
   }
   TERMINAL* const described = cur_term;
   const char* const address = tigetstr(const_cast<char*>("cup"));
@@ -24,7 +24,7 @@ Status checkTerminalType(const std::string& type, int fd) {
   set_curterm(before);
   del_curterm(described);
   if (!placesCursor) {
-    return Error{0, "the terminal type " + shown +
+    return Error{FileCode::None, "the terminal type " + shown +
                         " cannot place the cursor on the screen; start the program in a terminal that can, with "
                         "TERM set to its type (such as xterm-256color)"};
   }

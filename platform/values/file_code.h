@@ -8,8 +8,6 @@
 #include <string>
 #include <string_view>
 
-#include "platform/result.h"
-
 namespace tk {
 
 enum class FileCode : int {
@@ -52,14 +50,5 @@ std::string quoteAsError(FileCode code);
 
 // Writes the code as "46 (Key File Must Be Rebuilt)", for test reports.
 std::ostream& operator<<(std::ostream& out, FileCode code);
-
-// An Error carrying a file code: its number and its text.
-inline Error fileError(FileCode code) { return Error{codeNumber(code), std::string(fileCodeText(code))}; }
-
-// The file code an Error carries; 5 (Access Denied) for one that carries
-// none (a refusal with code 0).
-inline FileCode fileCodeOf(const Error& error) {
-  return error.code == 0 ? FileCode::AccessDenied : static_cast<FileCode>(error.code);
-}
 
 }  // namespace tk

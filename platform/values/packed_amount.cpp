@@ -11,7 +11,7 @@ PackedAmount::PackedAmount() { bytes_.fill(0); }
 Result<PackedAmount> PackedAmount::fromCents(int64_t cents) {
   if (cents > kMaxCents || cents < -kMaxCents) {
     const int64_t part = std::llabs(cents % 100);
-    return Error{0, "Amount beyond 9,999,999.99: " + std::to_string(cents / 100) + "." + (part < 10 ? "0" : "") +
+    return Error{FileCode::None, "Amount beyond 9,999,999.99: " + std::to_string(cents / 100) + "." + (part < 10 ? "0" : "") +
                         std::to_string(part)};
   }
   PackedAmount amount;
@@ -30,19 +30,19 @@ Result<PackedAmount> PackedAmount::fromCents(int64_t cents) {
 }
 
 Result<PackedAmount> PackedAmount::fromDouble(double value) {
-  if (!std::isfinite(value)) return Error{0, "Amount is not a number"};
+  if (!std::isfinite(value)) return Error{FileCode::None, "Amount is not a number"};
   const double scaled = std::round(value * 100.0);  // half away from zero
   if (std::fabs(scaled) > static_cast<double>(kMaxCents)) {
-    return Error{0, "Amount beyond 9,999,999.99"};
+    return Error{FileCode::None, "Amount beyond 9,999,999.99"};
   }
   return fromCents(static_cast<int64_t>(scaled));
 }
 
 Result<PackedAmount> PackedAmount::fromBytes(const std::array<uint8_t, 5>& bytes) {
   const uint8_t sign = bytes[0] >> 4;
-  if (sign != kPositiveSign && sign != kNegativeSign) return Error{0, "Amount has an unknown sign"};
+  if (sign != kPositiveSign && sign != kNegativeSign) return Error{FileCode::None, "Amount has an unknown sign"};
   for (int b = 0; b < 5; ++b) {
-    if ((b > 0 && (bytes[b] >> 4) > 9) || (bytes[b] & 0x0F) > 9) return Error{0, "Amount is not decimal"};
+    if ((b > 0 && (bytes[b] >> 4) > 9) || (bytes[b] & 0x0F) > 9) return Error{FileCode::None, "Amount is not decimal"};
   }
   PackedAmount amount;
   amount.bytes_ = bytes;

@@ -115,7 +115,7 @@ class BlockSink final : public OutputSink {
   Status write(std::string_view bytes) override {
     if (failAt_ >= 0 && static_cast<int>(blocks.size()) >= failAt_) {
       ++refused;
-      return Error{5, "Access Denied"};
+      return Error{FileCode::AccessDenied, "Access Denied"};
     }
     blocks.emplace_back(bytes);
     return Status::success();

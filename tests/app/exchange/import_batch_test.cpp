@@ -101,7 +101,7 @@ TEST(ImportBatchRead, RefusesTheWholeFileForALongRecordTooManyRowsOrAFailedRead)
   while (text.size() < 200000) text += good;
   batch = readThroughPipe(text, 512);
   ASSERT_FALSE(batch);
-  EXPECT_EQ(batch.error().code, 0);
+  EXPECT_EQ(batch.error().code, FileCode::None);
   EXPECT_EQ(batch.error().text,
             "line 4: the record that starts there is longer than 65536 bytes (64 KiB), the most that one record may "
             "hold; a quoted field in it may not be closed");
@@ -109,7 +109,7 @@ TEST(ImportBatchRead, RefusesTheWholeFileForALongRecordTooManyRowsOrAFailedRead)
   EXPECT_TRUE(readThroughPipe(rows(5), 512, {}, 5));
   batch = readThroughPipe(rows(6), 512, {}, 5);
   ASSERT_FALSE(batch);
-  EXPECT_EQ(batch.error().code, 0);
+  EXPECT_EQ(batch.error().code, FileCode::None);
   EXPECT_EQ(batch.error().text, "line 7: the file holds more than 5 rows, the most that one import takes");
 
   // A folder opens, but does not read.
@@ -118,7 +118,7 @@ TEST(ImportBatchRead, RefusesTheWholeFileForALongRecordTooManyRowsOrAFailedRead)
   batch = ImportBatch::read(folder, ImportDialect{});
   ::close(folder);
   ASSERT_FALSE(batch);
-  EXPECT_EQ(batch.error().code, codeNumber(FileCode::AccessDenied));
+  EXPECT_EQ(batch.error().code, FileCode::AccessDenied);
 }
 
 }  // namespace

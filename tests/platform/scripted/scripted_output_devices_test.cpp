@@ -69,7 +69,7 @@ TEST(ScriptedOutputDevices, FailuresOnRequest) {
 
   auto refused = devices.openPort(kLpt2);
   ASSERT_FALSE(refused.ok());
-  EXPECT_EQ(refused.error().code, codeNumber(FileCode::FileNotFound));
+  EXPECT_EQ(refused.error().code, FileCode::FileNotFound);
 
   auto printer = opened(devices.openPort(kLpt1));
   EXPECT_TRUE(printer->write("12345"));
@@ -81,7 +81,7 @@ TEST(ScriptedOutputDevices, FailuresOnRequest) {
   EXPECT_TRUE(serial->write("all of it"));
   const Status finished = serial->finish();
   ASSERT_FALSE(finished);
-  EXPECT_EQ(finished.error().code, codeNumber(FileCode::AccessDenied));
+  EXPECT_EQ(finished.error().code, FileCode::AccessDenied);
 
   EXPECT_EQ(devices.bytesSentTo("LPT1"), "12345");
   EXPECT_TRUE(devices.jobsOf("LPT1")[0].failed);
@@ -103,7 +103,7 @@ TEST(ScriptedOutputDevices, FilesReachTheDiskWithTheRealRefusalsUnlessKeptInMemo
 
   auto missingFolder = devices.createFile((folder / "missing" / "REPORT.TXT").string());
   ASSERT_FALSE(missingFolder.ok());
-  EXPECT_EQ(missingFolder.error().code, codeNumber(FileCode::FileNotFound));
+  EXPECT_EQ(missingFolder.error().code, FileCode::FileNotFound);
 
   ScriptedOutputDevices inMemory;
   inMemory.keepFilesInMemory();

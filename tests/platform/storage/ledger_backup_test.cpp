@@ -153,12 +153,12 @@ TEST(LedgerBackup, TheDestinationsRules) {
   const Result<BackupOutcome> noParent =
       backupLedger(ledgerDeclaration(), folder.path(), backups.file("a/b"), {});
   ASSERT_FALSE(noParent.ok());
-  EXPECT_EQ(noParent.error().code, codeNumber(FileCode::FileNotFound));
+  EXPECT_EQ(noParent.error().code, FileCode::FileNotFound);
 
   // The ledger's own folder, by another name.
   const Result<BackupOutcome> own = backupLedger(ledgerDeclaration(), folder.path(), folder.path() + "/.", {});
   ASSERT_FALSE(own.ok());
-  EXPECT_EQ(own.error().code, codeNumber(FileCode::AccessDenied));
+  EXPECT_EQ(own.error().code, FileCode::AccessDenied);
 
   // A ledger there: refused, unless replaced; a replaced backup holds the new records.
   {
@@ -168,7 +168,7 @@ TEST(LedgerBackup, TheDestinationsRules) {
   }
   const Result<BackupOutcome> held = backupLedger(ledgerDeclaration(), folder.path(), destination, {});
   ASSERT_FALSE(held.ok());
-  EXPECT_EQ(held.error().code, codeNumber(FileCode::FileAlreadyOpen));
+  EXPECT_EQ(held.error().code, FileCode::FileAlreadyOpen);
   EXPECT_EQ(physicalRecords(destination).size(), 10u);
   const Result<BackupOutcome> replaced =
       backupLedger(ledgerDeclaration(), folder.path(), destination, {.replace = true});

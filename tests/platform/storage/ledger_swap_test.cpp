@@ -213,11 +213,11 @@ class LedgerSwapTest : public ::testing::TestWithParam<Operation> {
   std::string run(const std::string& folder) const {
     if (std::string(GetParam().name) == "Restore") {
       const Result<RestoreOutcome> restored = restoreLedger(ledgerDeclaration(), folder, backup_.path(), {});
-      if (!restored.ok()) return "restore: " + std::to_string(restored.error().code) + " " + restored.error().text;
+      if (!restored.ok()) return "restore: " + std::to_string(codeNumber(restored.error().code)) + " " + restored.error().text;
       return restored.value().restored ? "" : "restore: the backup did not check";
     }
     const Result<RekeyOutcome> changed = rekeyLedger(ledgerDeclaration(), folder, kNewOwner);
-    if (!changed.ok()) return "rekey: " + std::to_string(changed.error().code) + " " + changed.error().text;
+    if (!changed.ok()) return "rekey: " + std::to_string(codeNumber(changed.error().code)) + " " + changed.error().text;
     return "";
   }
 

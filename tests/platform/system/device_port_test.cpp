@@ -125,7 +125,7 @@ TEST(DevicePort, DeviceThatDoesNotOpenWithoutBlockingIsNotReady) {
     EXPECT_FALSE(devices->printerReady(kLpt3)) << c.name;
     auto sink = devices->openPort(kLpt3);
     ASSERT_FALSE(sink.ok()) << c.name;
-    EXPECT_EQ(sink.error().code, codeNumber(c.code)) << c.name;
+    EXPECT_EQ(sink.error().code, c.code) << c.name;
   }
   EXPECT_FALSE(std::filesystem::exists(folder.file("lp9"))) << "a device is never created";
 }

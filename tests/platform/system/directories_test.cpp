@@ -72,7 +72,7 @@ TEST(Directories, ListsDirectoriesAndRegularFilesOnly) {
 
   auto missing = directories->list(scratch.file("missing"));
   ASSERT_FALSE(missing.ok());
-  EXPECT_EQ(missing.error().code, codeNumber(FileCode::FileNotFound));
+  EXPECT_EQ(missing.error().code, FileCode::FileNotFound);
 }
 
 TEST(Directories, EntersADirectoryOrItsParentAsAPath) {
@@ -104,7 +104,7 @@ TEST(Directories, EntersADirectoryOrItsParentAsAPath) {
     auto entered = directories->enter(c.from, c.name);
     if (c.path.empty()) {
       ASSERT_FALSE(entered.ok());
-      EXPECT_EQ(entered.error().code, codeNumber(c.code));
+      EXPECT_EQ(entered.error().code, c.code);
     } else {
       ASSERT_TRUE(entered.ok()) << entered.error().text;
       EXPECT_EQ(entered.value(), c.path);

@@ -21,7 +21,7 @@ using testing::devicesWith;
 using testing::DeviceScratchFolder;
 
 FileCode codeOf(const Result<std::unique_ptr<OutputSink>>& result) {
-  return result.ok() ? FileCode::None : static_cast<FileCode>(result.error().code);
+  return result.ok() ? FileCode::None : result.error().code;
 }
 
 TEST(OutputFile, CreatesWithMode0600WhateverTheUmask) {

@@ -203,7 +203,7 @@ TEST_F(PrintCommand, CommandNotOnThePathIsNotReadyAndDoesNotOpen) {
   EXPECT_FALSE(devices->printerReady(kLpt2));
   auto sink = devices->openPort(kLpt2);
   ASSERT_FALSE(sink.ok());
-  EXPECT_EQ(sink.error().code, codeNumber(FileCode::FileNotFound));
+  EXPECT_EQ(sink.error().code, FileCode::FileNotFound);
 }
 
 TEST_F(PrintCommand, PortWithoutSettingIsNotReadyAndDoesNotOpen) {

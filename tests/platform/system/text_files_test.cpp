@@ -156,7 +156,7 @@ TEST(TextFiles, RefusesWithTheFileCodeOfTheCause) {
     SCOPED_TRACE(c.name);
     auto opened = files->open(c.name);
     ASSERT_FALSE(opened.ok());
-    EXPECT_EQ(opened.error().code, codeNumber(c.code));
+    EXPECT_EQ(opened.error().code, c.code);
     EXPECT_EQ(opened.error().text, fileCodeText(c.code));
   }
 }
