@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "platform/storage/database_connection.h"
+#include "platform/storage/sharing_lock.h"
 #include "platform/storage/storage_system_calls.h"
 
 namespace tk {
@@ -281,14 +282,16 @@ LedgerSwap::LedgerSwap(FileDeclaration declaration, std::string folder)
     : declaration_(std::move(declaration)),
       folder_(std::move(folder)),
       current_(ledgerPaths(declaration_, folder_)),
-      incoming_(ledgerPaths(declaration_, folder_, kIncomingSuffix)) {}
+      incoming_(ledgerPaths(declaration_, folder_, kIncomingSuffix)),
+      currentLock_(std::make_unique<SharingLock>()),
+      incomingLock_(std::make_unique<SharingLock>()) {}
 
 LedgerSwap::~LedgerSwap() { release(); }
 
 FileCode LedgerSwap::hold() {
   release();
   const bool dataThere = exists(current_.data);
-  FileCode code = takeLedger(currentLock_, declaration_, folder_, current_.data, AccessMode::Exclusive, !dataThere);
+  FileCode code = takeLedger(*currentLock_, declaration_, folder_, current_.data, AccessMode::Exclusive, !dataThere);
   if (code != FileCode::None) return code;
   // What the swap found once the ledger was its own.
   heldALedger_ = ledgerIsPresent(declaration_, folder_);
@@ -312,7 +315,7 @@ FileCode LedgerSwap::removeJournals() {
 }
 
 FileCode LedgerSwap::clearIncoming() {
-  incomingLock_.release();
+  incomingLock_->release();
   std::vector<std::string> paths = incoming_.all();
   std::rotate(paths.begin(), paths.begin() + 1, paths.end());  // the data file last, as removeIncoming
   for (const std::string& path : paths) {
@@ -326,10 +329,10 @@ FileCode LedgerSwap::clearIncoming() {
   return FileCode::None;
 }
 
-FileCode LedgerSwap::holdIncoming() { return incomingLock_.acquire(incoming_.data, AccessMode::Exclusive, false); }
+FileCode LedgerSwap::holdIncoming() { return incomingLock_->acquire(incoming_.data, AccessMode::Exclusive, false); }
 
 FileCode LedgerSwap::replace(const std::string& keepFolder) {
-  if (!currentLock_.held() || !incomingLock_.held()) return FileCode::FileNotOpen;
+  if (!currentLock_->held() || !incomingLock_->held()) return FileCode::FileNotOpen;
   if (!keepFolder.empty() && (!isPlainName(keepFolder) || exists(folder_ + "/" + keepFolder))) {
     return FileCode::InvalidFilename;
   }
@@ -363,15 +366,15 @@ FileCode LedgerSwap::replace(const std::string& keepFolder) {
 }
 
 void LedgerSwap::release() {
-  if (!swapped_ && currentLock_.held()) {
-    if (incomingLock_.held() || exists(incoming_.data)) {
-      incomingLock_.release();
+  if (!swapped_ && currentLock_->held()) {
+    if (incomingLock_->held() || exists(incoming_.data)) {
+      incomingLock_->release();
       removeIncoming(incoming_);
     }
     if (madePlaceholder_) unlinkFile(current_.data.c_str());
   }
-  incomingLock_.release();
-  currentLock_.release();
+  incomingLock_->release();
+  currentLock_->release();
   madePlaceholder_ = false;
   swapped_ = false;
 }

@@ -53,14 +53,17 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "platform/storage/ledger_paths.h"
 #include "platform/storage/record_layout.h"
-#include "platform/storage/sharing_lock.h"
+#include "platform/storage/indexed_file.h"
 #include "platform/values/file_code.h"
 
 namespace tk {
+
+class SharingLock;  // platform/storage/sharing_lock.h, inside the storage
 
 // The suffixes of the files a swap works with, and the marker's name.
 inline constexpr const char* kIncomingSuffix = "-in";
@@ -129,7 +132,7 @@ class LedgerSwap {
   FileDeclaration declaration_;
   std::string folder_;
   LedgerPaths current_, incoming_;
-  SharingLock currentLock_, incomingLock_;
+  std::unique_ptr<SharingLock> currentLock_, incomingLock_;
   bool heldALedger_ = false;
   bool madePlaceholder_ = false;
   bool swapped_ = false;

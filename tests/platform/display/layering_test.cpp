@@ -144,7 +144,8 @@ TEST(Layering, TheProgramsFoldersPointDownwardsOnly) {
 // encoding, the sharing locks, the table of system calls ...).
 bool offeredByStorage(const std::string& name) {
   for (const char* offered : {"indexed_file.h", "record_layout.h", "owner_secret.h", "owner_check.h", "cipher_vfs.h",
-                              "ledger_backup.h", "ledger_check.h", "ledger_restore.h", "ledger_rekey.h", "ledger_swap.h"})
+                              "ledger_backup.h", "ledger_check.h", "ledger_paths.h", "ledger_restore.h",
+                              "ledger_rekey.h", "ledger_swap.h"})
     if (name == std::string("platform/storage/") + offered) return true;
   return false;
 }
@@ -156,6 +157,16 @@ TEST(Layering, NothingOutsideTheStorageServiceReachesItsInside) {
       EXPECT_TRUE(offeredByStorage(include.name))
           << include.file << " includes " << include.name << ", inside the storage service";
     }
+  }
+}
+
+// What the storage offers stands on nothing of its inside either, so that
+// nobody gets the inside through an offered header.
+TEST(Layering, TheStoragesOfferedHeadersIncludeOnlyOfferedHeaders) {
+  for (const Include& include : includesUnder("platform/storage")) {
+    if (include.system || include.name.rfind("platform/storage/", 0) != 0) continue;
+    if (!offeredByStorage(include.file)) continue;
+    EXPECT_TRUE(offeredByStorage(include.name)) << include.file << " includes " << include.name;
   }
 }
 

@@ -30,6 +30,7 @@
 #include "platform/storage/ledger_rekey.h"
 #include "platform/storage/ledger_restore.h"
 #include "platform/storage/ledger_swap.h"
+#include "platform/storage/sharing_lock.h"
 #include "storage_test_support.h"
 #include "watched_file_changes.h"
 
