@@ -24,7 +24,6 @@
 namespace tk::cipher_files {
 
 inline constexpr sqlite3_int64 kPendingByte = 0x40000000;  // SQLite's lock byte
-inline constexpr unsigned char kJournalMagic[8] = {0xd9, 0xd5, 0x05, 0xf9, 0x20, 0xa1, 0x63, 0xd7};
 inline constexpr int kLongestName = 4096;  // a path name, as SQLite keeps it
 
 // The owner key for a salt, remembered between calls while the owner secret

@@ -22,8 +22,6 @@ void removeFiles(const LedgerPaths& paths) {
   for (const std::string& path : paths.all()) removeWithJournal(path);
 }
 
-Error errorOf(FileCode code, const std::string& what) { return Error{code, what}; }
-
 // What opening the ledger to copy it answered, in words.
 std::string openingRefusal(FileCode code, const FileDeclaration& declaration) {
   switch (code) {
@@ -106,46 +104,46 @@ Result<BackupOutcome> backupLedger(const FileDeclaration& declaration, const std
                                    const std::string& destination, const BackupOptions& options) {
   struct stat status {};
   if (::stat(destination.c_str(), &status) != 0) {
-    if (errno != ENOENT) return errorOf(fileCodeOfErrno(errno), destination + " cannot be reached");
+    if (errno != ENOENT) return Error{fileCodeOfErrno(errno), destination + " cannot be reached"};
     if (::mkdir(destination.c_str(), 0700) != 0) {
-      return errorOf(fileCodeOfErrno(errno), destination + " cannot be made");
+      return Error{fileCodeOfErrno(errno), destination + " cannot be made"};
     }
   } else if (!S_ISDIR(status.st_mode)) {
-    return errorOf(FileCode::PathNotFound, destination + " is not a folder");
+    return Error{FileCode::PathNotFound, destination + " is not a folder"};
   }
   if (sameFolder(folder, destination)) {
-    return errorOf(FileCode::AccessDenied, destination + " is the ledger's own folder");
+    return Error{FileCode::AccessDenied, destination + " is the ledger's own folder"};
   }
 
   LedgerMoment source(declaration, ledgerPaths(declaration, folder));
   FileCode code = source.open(AccessMode::Reader);
-  if (code != FileCode::None) return errorOf(code, openingRefusal(code, declaration));
+  if (code != FileCode::None) return Error{code, openingRefusal(code, declaration)};
   for (size_t k = 0; k < declaration.keys.size(); ++k) {
     if (source.keyFile(k).state != KeyFileState::Agrees) {
-      return errorOf(FileCode::KeyFileMustBeRebuilt, keyFileName(declaration.label, k + 1) +
-                                                         " Key file is invalid: the key files must be rebuilt first");
+      return Error{FileCode::KeyFileMustBeRebuilt, keyFileName(declaration.label, k + 1) +
+                                                         " Key file is invalid: the key files must be rebuilt first"};
     }
   }
   LedgerSwap swap(declaration, destination);
   if (code = swap.hold(); code != FileCode::None) {
     const bool held = code == FileCode::SharingViolation;
-    return errorOf(code, held ? "the ledger in " + destination + " is held by another program"
-                              : destination + " cannot be written");
+    return Error{code, held ? "the ledger in " + destination + " is held by another program"
+                              : destination + " cannot be written"};
   }
   if (swap.heldALedger() && !options.replace) {
-    return errorOf(FileCode::FileAlreadyOpen, destination + " holds a ledger");
+    return Error{FileCode::FileAlreadyOpen, destination + " holds a ledger"};
   }
   BackupOutcome outcome;
   outcome.records = static_cast<int32_t>(source.facts().recordCount);
   outcome.version = source.facts().version;
-  if (code = swap.clearIncoming(); code != FileCode::None) return errorOf(code, destination + " cannot be written");
+  if (code = swap.clearIncoming(); code != FileCode::None) return Error{code, destination + " cannot be written"};
   if (code = copyLedgerFiles(source, swap.incoming()); code != FileCode::None) {
-    return errorOf(code, code == FileCode::InvalidDataFile ? openingRefusal(code, declaration)
-                                                           : "the copy could not be written in " + destination);
+    return Error{code, code == FileCode::InvalidDataFile ? openingRefusal(code, declaration)
+                                                           : "the copy could not be written in " + destination};
   }
   source.close();
 
-  if (code = swap.holdIncoming(); code != FileCode::None) return errorOf(code, "the copy in " + destination);
+  if (code = swap.holdIncoming(); code != FileCode::None) return Error{code, "the copy in " + destination};
   {
     LedgerMoment copy(declaration, swap.incoming());
     code = copy.open(kAccessHeldByCaller);
@@ -157,17 +155,17 @@ Result<BackupOutcome> backupLedger(const FileDeclaration& declaration, const std
     } else if (code == FileCode::None && (!copy.keysAgree() || copy.facts().version != outcome.version)) {
       code = FileCode::InvalidDataFile;
     }
-    if (code != FileCode::None) return errorOf(code, "the copy in " + destination + " does not open as written");
+    if (code != FileCode::None) return Error{code, "the copy in " + destination + " does not open as written"};
   }
   if (swap.journalsLeft() && (code = swap.removeJournals()) != FileCode::None) {
-    return errorOf(code, "the ledger in " + destination + " cannot be replaced");
+    return Error{code, "the ledger in " + destination + " cannot be replaced"};
   }
   outcome.replaced = swap.heldALedger();
   if (code = swap.replace(""); code != FileCode::None) {
-    return errorOf(code, swap.leftToTheNextOpening()
+    return Error{code, swap.leftToTheNextOpening()
                              ? "the copy could not be finished in " + destination +
                                    ": the next opening there finishes it"
-                             : "the copy could not be renamed into place in " + destination);
+                             : "the copy could not be renamed into place in " + destination};
   }
   outcome.placed = true;
   return outcome;

@@ -12,8 +12,6 @@
 namespace tk {
 namespace {
 
-Error errorOf(FileCode code, const std::string& what) { return Error{code, what}; }
-
 std::string openingRefusal(FileCode code, const FileDeclaration& declaration) {
   const std::string name = dataFileName(declaration.label);
   switch (code) {
@@ -30,15 +28,15 @@ std::string openingRefusal(FileCode code, const FileDeclaration& declaration) {
 Result<RekeyOutcome> rekeyLedger(const FileDeclaration& declaration, const std::string& folder,
                                  std::string_view newIdentifier) {
   if (const Status usable = checkIdentifierRules(newIdentifier); !usable) {
-    return errorOf(FileCode::AccessDenied, "the new owner identifier: " + usable.error().text);
+    return Error{FileCode::AccessDenied, "the new owner identifier: " + usable.error().text};
   }
   if (!ledgerIsPresent(declaration, folder)) {
-    return errorOf(FileCode::FileNotFound, openingRefusal(FileCode::FileNotFound, declaration));
+    return Error{FileCode::FileNotFound, openingRefusal(FileCode::FileNotFound, declaration)};
   }
   LedgerSwap swap(declaration, folder);
   FileCode code = swap.hold();
-  if (code != FileCode::None) return errorOf(code, openingRefusal(code, declaration));
-  if (!swap.heldALedger()) return errorOf(FileCode::FileNotFound, openingRefusal(FileCode::FileNotFound, declaration));
+  if (code != FileCode::None) return Error{code, openingRefusal(code, declaration)};
+  if (!swap.heldALedger()) return Error{FileCode::FileNotFound, openingRefusal(FileCode::FileNotFound, declaration)};
 
   RekeyOutcome outcome;
   CipherSalt salt;
@@ -46,19 +44,19 @@ Result<RekeyOutcome> rekeyLedger(const FileDeclaration& declaration, const std::
     LedgerMoment current(declaration, swap.current());
     code = current.open(kAccessHeldByCaller);
     if (code == FileCode::None && !current.keysAgree()) code = FileCode::KeyFileMustBeRebuilt;
-    if (code != FileCode::None) return errorOf(code, openingRefusal(code, declaration));
+    if (code != FileCode::None) return Error{code, openingRefusal(code, declaration)};
     outcome.records = static_cast<int32_t>(current.facts().recordCount);
     outcome.version = current.facts().version;
     randombytes_buf(salt.data(), salt.size());
     if (const Status keyed = addOwnerKeyForSalt(newIdentifier, salt.data()); !keyed) {
-      return errorOf(FileCode::AccessDenied, "the new owner identifier: " + keyed.error().text);
+      return Error{FileCode::AccessDenied, "the new owner identifier: " + keyed.error().text};
     }
-    if (code = swap.clearIncoming(); code != FileCode::None) return errorOf(code, "the ledger's folder");
+    if (code = swap.clearIncoming(); code != FileCode::None) return Error{code, "the ledger's folder"};
     if (code = copyLedgerFilesUnder(current, swap.incoming(), salt); code != FileCode::None) {
-      return errorOf(code, "the ledger's files under the new owner identifier could not be written");
+      return Error{code, "the ledger's files under the new owner identifier could not be written"};
     }
   }
-  if (code = swap.holdIncoming(); code != FileCode::None) return errorOf(code, "the new files");
+  if (code = swap.holdIncoming(); code != FileCode::None) return Error{code, "the new files"};
   {
     LedgerMoment copy(declaration, swap.incoming());
     code = copy.open(kAccessHeldByCaller);
@@ -67,13 +65,13 @@ Result<RekeyOutcome> rekeyLedger(const FileDeclaration& declaration, const std::
     if (code == FileCode::None && (!check.whole() || check.version != outcome.version)) {
       code = FileCode::InvalidDataFile;
     }
-    if (code != FileCode::None) return errorOf(code, "the files under the new owner identifier do not check whole");
+    if (code != FileCode::None) return Error{code, "the files under the new owner identifier do not check whole"};
   }
   if (code = swap.replace(""); code != FileCode::None) {
-    return errorOf(code, swap.leftToTheNextOpening()
+    return Error{code, swap.leftToTheNextOpening()
                              ? "the change could not be finished: the next opening of the ledger finishes it, after "
                                "which only the new owner identifier opens it"
-                             : "the ledger's files could not be renamed");
+                             : "the ledger's files could not be renamed"};
   }
   swap.release();
   // From here on the ledger is the new identifier's: the old one's keys go.

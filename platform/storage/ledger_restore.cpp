@@ -13,8 +13,6 @@
 namespace tk {
 namespace {
 
-Error errorOf(FileCode code, const std::string& what) { return Error{code, what}; }
-
 bool exists(const std::string& path) {
   struct stat status {};
   return ::lstat(path.c_str(), &status) == 0;
@@ -46,15 +44,15 @@ Result<RestoreOutcome> restoreLedger(const FileDeclaration& declaration, const s
                                      const std::string& source, const RestoreOptions& options) {
   struct stat status {};
   if (::stat(source.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) {
-    return errorOf(FileCode::PathNotFound, source + " is not a folder");
+    return Error{FileCode::PathNotFound, source + " is not a folder"};
   }
-  if (sameFolder(folder, source)) return errorOf(FileCode::AccessDenied, source + " is the ledger's own folder");
-  if (!ledgerIsPresent(declaration, source)) return errorOf(FileCode::FileNotFound, source + " holds no ledger");
+  if (sameFolder(folder, source)) return Error{FileCode::AccessDenied, source + " is the ledger's own folder"};
+  if (!ledgerIsPresent(declaration, source)) return Error{FileCode::FileNotFound, source + " holds no ledger"};
 
   LedgerSwap swap(declaration, folder);
   FileCode code = swap.hold();
-  if (code == FileCode::SharingViolation) return errorOf(code, "the ledger is held by another program");
-  if (code != FileCode::None) return errorOf(code, "the ledger's folder cannot be held");
+  if (code == FileCode::SharingViolation) return Error{code, "the ledger is held by another program"};
+  if (code != FileCode::None) return Error{code, "the ledger's folder cannot be held"};
   if (swap.journalsLeft()) {
     // The reading rolls back what a crash left, under the right identifier.
     LedgerMoment current(declaration, swap.current());
@@ -62,37 +60,37 @@ Result<RestoreOutcome> restoreLedger(const FileDeclaration& declaration, const s
   }
   if (swap.journalsLeft()) {
     if (!options.discardCurrent) {
-      return errorOf(FileCode::InvalidRecordDeclaration,
+      return Error{FileCode::InvalidRecordDeclaration,
                      "the ledger holds a change that a crash cut short, under another owner identifier than the "
-                     "backup's: open it once with its own identifier, or discard it");
+                     "backup's: open it once with its own identifier, or discard it"};
     }
-    if (code = swap.removeJournals(); code != FileCode::None) return errorOf(code, "the ledger's journals");
+    if (code = swap.removeJournals(); code != FileCode::None) return Error{code, "the ledger's journals"};
   }
 
   LedgerMoment backup(declaration, ledgerPaths(declaration, source));
   if (code = backup.open(AccessMode::Reader); code != FileCode::None && code != FileCode::InvalidDataFile) {
-    return errorOf(code, backupRefusal(code, source));
+    return Error{code, backupRefusal(code, source)};
   }
   RestoreOutcome outcome;
   if (code = checkLedgerAt(backup, outcome.check); code != FileCode::None) {
-    return errorOf(code, backupRefusal(code, source));
+    return Error{code, backupRefusal(code, source)};
   }
   outcome.records = outcome.check.records;
   outcome.version = outcome.check.version;
   if (!outcome.check.whole()) return outcome;
-  if (code = swap.clearIncoming(); code != FileCode::None) return errorOf(code, "the ledger's folder");
+  if (code = swap.clearIncoming(); code != FileCode::None) return Error{code, "the ledger's folder"};
   if (code = copyLedgerFiles(backup, swap.incoming()); code != FileCode::None) {
-    return errorOf(code, "the copy of the backup into the ledger's folder");
+    return Error{code, "the copy of the backup into the ledger's folder"};
   }
   backup.close();
-  if (code = swap.holdIncoming(); code != FileCode::None) return errorOf(code, "the copy of the backup");
+  if (code = swap.holdIncoming(); code != FileCode::None) return Error{code, "the copy of the backup"};
   {
     LedgerMoment copy(declaration, swap.incoming());
     code = copy.open(kAccessHeldByCaller);
     if (code == FileCode::None && (!copy.keysAgree() || copy.facts().version != outcome.version)) {
       code = FileCode::InvalidDataFile;
     }
-    if (code != FileCode::None) return errorOf(code, "the copy of the backup");
+    if (code != FileCode::None) return Error{code, "the copy of the backup"};
   }
   std::string keep;
   if (!options.discardCurrent && swap.heldALedger()) {
@@ -101,9 +99,9 @@ Result<RestoreOutcome> restoreLedger(const FileDeclaration& declaration, const s
     for (int n = 2; exists(folder + "/" + keep); ++n) keep = name + "-" + std::to_string(n);
   }
   if (code = swap.replace(keep); code != FileCode::None) {
-    return errorOf(code, swap.leftToTheNextOpening()
+    return Error{code, swap.leftToTheNextOpening()
                              ? "the restore could not be finished: the next opening of the ledger finishes it"
-                             : "the ledger's files could not be renamed");
+                             : "the ledger's files could not be renamed"};
   }
   outcome.restored = true;
   outcome.keptIn = keep;

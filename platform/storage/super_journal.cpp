@@ -27,7 +27,6 @@ constexpr size_t kSealedHeaderBytes = kCipherSaltBytes + kNonceBytes + kTagBytes
 constexpr size_t kNameSuffixBytes = 12;  // "-mj" and nine hexadecimal digits
 constexpr size_t kLargestSuperJournal = 1 << 20;
 constexpr const char* kJournalSuffix = "-journal";
-constexpr unsigned char kJournalMagic[8] = {0xd9, 0xd5, 0x05, 0xf9, 0x20, 0xa1, 0x63, 0xd7};
 constexpr unsigned char kContentDomain[] = "tallykeeper super-journal";
 constexpr unsigned char kNameDomain[] = "tallykeeper super-journal name";
 

@@ -43,6 +43,10 @@
 
 namespace tk {
 
+// The eight bytes that open every header of a rollback journal, and that
+// follow the super-journal's name that a journal may carry at its end.
+inline constexpr unsigned char kJournalMagic[8] = {0xd9, 0xd5, 0x05, 0xf9, 0x20, 0xa1, 0x63, 0xd7};
+
 // Where a journal's first header carries its database's salt: bytes that
 // SQLite fills with zeros and never reads.
 inline constexpr size_t kJournalSaltOffset = 32;
