@@ -5,13 +5,17 @@
 // of 1,000 rows into that full ledger; and a bank's file of 1,000,000 rows
 // (semicolons, decimal comma, DD.MM.YYYY, negative debits, categories by
 // rules) into an empty ledger, the same file again (every row already
-// there), and 1,000 new rows of it into the full ledger. Each is one timed
-// run in wall time; the peak memory of the process is shown after it.
+// there), and 1,000 new rows of it into the full ledger; and a bank's file
+// without times, newest first, whose rows of one day and payee move on by
+// hundredths.
+// Each is one timed run in wall time; the peak memory of the process is
+// shown after it.
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <random>
@@ -78,6 +82,13 @@ int runInFolder(const CommandDeclaration& command, const std::vector<std::string
   return exitCode;
 }
 
+// The rules that give a bank row its category: a payee starting with it.
+void writeBankRules(const std::string& folder) {
+  std::FILE* rules = std::fopen((folder + "/rules.txt").c_str(), "w");
+  for (const char* category : kCategories) std::fprintf(rules, "%s * -> %s\n", category, category);
+  std::fclose(rules);
+}
+
 // The bank's file: the rows of rows.csv in its dialect, the expenses as
 // negative amounts, one credit in a hundred, the categories left to rules.
 void writeBankFile(const std::string& folder) {
@@ -100,9 +111,7 @@ void writeBankFile(const std::string& folder) {
   }
   std::fclose(in);
   std::fclose(out);
-  std::FILE* rules = std::fopen((folder + "/rules.txt").c_str(), "w");
-  for (const char* category : kCategories) std::fprintf(rules, "%s * -> %s\n", category, category);
-  std::fclose(rules);
+  writeBankRules(folder);
 }
 
 const std::vector<std::string> kBankOptions = {"--delimiter", ";", "--decimal-mark", ",", "--date-format",
@@ -205,6 +214,36 @@ void BM_ImportThousandNewBankRowsIntoTheFullLedger(benchmark::State& state) {
   state.counters["rows"] = 1000;
 }
 
+// A bank that keeps no times and writes the newest day first: 1,000,000
+// rows without a time column, forty payees a day and eight rows a day to
+// each, so that seven of every eight rows move on by hundredths to keep
+// their keys apart.
+void BM_ImportBankFileWithoutTimesIntoAnEmptyLedger(benchmark::State& state) {
+  const std::string& folder = BenchFolder::get().path();
+  std::FILE* csv = std::fopen((folder + "/untimed.csv").c_str(), "w");
+  std::fputs("Buchungstag;Empfaenger;Betrag\n", csv);
+  constexpr int kSameDay = 8, kPayees = 40, kDays = kRows / kSameDay / kPayees;
+  for (int i = 0; i < kRows; ++i) {
+    const int group = i / kSameDay, payee = group % kPayees, dayIndex = kDays - 1 - group / kPayees;
+    std::fprintf(csv, "%02d.%02d.%04d;%s Shop %d;-%d,%02d\n", 1 + dayIndex % 25, 1 + dayIndex % 300 / 25,
+                 1990 + dayIndex / 300, kCategories[payee % std::size(kCategories)], payee, 1 + i % kSameDay,
+                 i % 100);
+  }
+  std::fclose(csv);
+  writeBankRules(folder);
+  std::vector<std::string> arguments = withBankOptions("untimed.csv");
+  arguments[std::find(arguments.begin(), arguments.end(), "--columns") - arguments.begin() + 1] =
+      "date=Buchungstag,description=Empfaenger,amount=Betrag";
+  for (auto _ : state) {
+    state.PauseTiming();
+    removeLedger(folder);
+    state.ResumeTiming();
+    if (runInFolder(importCommand(), arguments) != 0) state.SkipWithError("import failed");
+  }
+  state.counters["rows"] = kRows;
+  state.counters["peak_MB"] = peakMegabytes();
+}
+
 BENCHMARK(BM_ImportMillionRowsIntoAnEmptyLedger)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExportMillionRecords)->Arg(0)->Arg(1)->ArgName("journal")->Iterations(1)->UseRealTime()
     ->Unit(benchmark::kMillisecond);
@@ -212,6 +251,7 @@ BENCHMARK(BM_ImportThousandRowsIntoTheFullLedger)->Iterations(1)->UseRealTime()-
 BENCHMARK(BM_ImportBankFileIntoAnEmptyLedger)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ImportTheSameBankFileAgain)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ImportThousandNewBankRowsIntoTheFullLedger)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImportBankFileWithoutTimesIntoAnEmptyLedger)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace tk
