@@ -109,8 +109,16 @@ BatchValues valuesOf(const KeyEntries& layout, size_t keyIndex, std::span<const 
     if (!layout.encoder().leavesOut(image)) order.push_back(i);
   }
   const auto below = [&](uint32_t a, uint32_t b) { return batch.valueOf(a) < batch.valueOf(b); };
-  // A batch in key order (a ledger's file, read in date order) needs no sorting.
-  if (!std::is_sorted(order.begin(), order.end(), below)) std::stable_sort(order.begin(), order.end(), below);
+  // A batch in key order (a ledger's file, read in date order) needs no
+  // sorting, nor one in the reverse order (a bank's file, newest first):
+  // which of the equal values stands for their group makes no difference.
+  if (!std::is_sorted(order.begin(), order.end(), below)) {
+    if (std::is_sorted(order.rbegin(), order.rend(), below)) {
+      std::reverse(order.begin(), order.end());
+    } else {
+      std::stable_sort(order.begin(), order.end(), below);
+    }
+  }
   for (size_t at = 0; at < order.size(); ++at) {
     if (at == 0 || batch.valueOf(order[at]) != batch.valueOf(order[at - 1])) batch.imageOf.push_back(order[at]);
     batch.groupOf[order[at]] = static_cast<uint32_t>(batch.imageOf.size() - 1);

@@ -374,6 +374,24 @@ TEST_F(IndexedFileTest, SettlingFindsTheRecordsOfEveryBlockOfTheKey) {
             FileCode::None);
   EXPECT_EQ(handed, (std::vector<size_t>{0, 1, 3, 3}));
   EXPECT_EQ(file_.addRecords(batch), FileCode::None);
+
+  // Newest first, as banks write them, equal values among them.
+  Image newestFirst = joined({
+      ledgerImage(402, 100, "A", "Rec", 3),  // 0
+      ledgerImage(401, 100, "a", "rec", 3),  // 1: held: to 101
+      ledgerImage(401, 100, "A", "Rec", 3),  // 2: held, and so is 101: to 102
+      ledgerImage(1, 100, "A", "Rec", 3),    // 3: held, and so is 101: to 102
+  });
+  handed.clear();
+  ASSERT_EQ(file_.settleClashes(newestFirst,
+                                [&](size_t index, std::span<uint8_t> image) {
+                                  handed.push_back(index);
+                                  writeInteger32(image, 4, readInteger32(image, 4) + 1);
+                                  return true;
+                                }),
+            FileCode::None);
+  EXPECT_EQ(handed, (std::vector<size_t>{1, 2, 2, 3, 3}));
+  EXPECT_EQ(file_.addRecords(newestFirst), FileCode::None);
 }
 
 TEST_F(IndexedFileTest, CreatingWithRecordsMakesTheLedgerWithAllOfThemOrLeavesTheFilesAsTheyWere) {
