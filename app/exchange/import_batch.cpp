@@ -297,10 +297,34 @@ FileCode ImportBatch::compareWithLedger(ExpenseFile* ledger) {
   // Unique keys, as the ledger judges them: a row whose key a record or an
   // earlier row holds moves on by hundredths within its second, so that it
   // shows the same time; one whose second has none left fails.
+  // Where to try first: the keys hold the date, time, category and
+  // description alone, so a row of the same date, category and description
+  // (byte for byte) as the last row that moved, starting inside that row's
+  // walk, would find every hundredth up to the walk's end taken; it takes
+  // the walk up from there (equal rows move once each, not once for every
+  // row before them), and the ledger judges what it is given as before.
+  struct Walk {
+    size_t row = SIZE_MAX;
+    std::span<const uint8_t> image;
+    int32_t from = 0, to = 0;  // every time from `from` to `to` is taken
+  } walk;
+  static_assert(kDescriptionOffset == kCategoryOffset + kCategorySize, "the category and description stand together");
+  const auto sameName = [](std::span<const uint8_t> a, std::span<const uint8_t> b) {
+    const auto same = [&](size_t offset, size_t size) {
+      return std::equal(a.begin() + offset, a.begin() + offset + size, b.begin() + offset);
+    };
+    return same(kDateOffset, kDateSize) && same(kCategoryOffset, kCategorySize + kDescriptionSize);
+  };
   IndexedFile noLedger(tallysDeclaration());
   IndexedFile& file = ledger != nullptr ? ledger->file() : noLedger;
   const FileCode settled = file.settleClashes(images_, [&](size_t row, std::span<uint8_t> image) {
-    const int32_t time = readInteger32(image, kTimeOffset);
+    int32_t time = readInteger32(image, kTimeOffset);
+    if (row != walk.row) {
+      const int32_t from = time;
+      if (walk.row != SIZE_MAX && time >= walk.from && time < walk.to && sameName(image, walk.image)) time = walk.to;
+      walk = Walk{row, image, from, time};
+    }
+    walk.to = time;
     if (time >= lastOfSecond(time)) {
       addProblem(lines_[row], "every hundredth of its second is taken by a record or another row of the same date, "
                               "category and description");

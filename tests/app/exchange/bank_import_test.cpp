@@ -167,6 +167,32 @@ TEST_F(BankImport, AReImportAddsOnlyWhatTheLedgerDoesNotHold) {
   EXPECT_EQ(run.out, "1 added, 2 already in the ledger\n");
 }
 
+// Equal rows take the hundredths of their second one after another, also
+// when another row stands between them; one more than the second holds
+// is refused.
+TEST_F(BankImport, EqualRowsFillTheirSecondAndOneTooManyIsRefused) {
+  std::string rows = "date,time,category,description,amount\n";
+  for (int i = 0; i < 3; ++i) rows += "2026-01-05,08:00:00,Food,Bread,1.00\n";
+  rows += "2026-01-05,08:00:00,Food,Milk,1.00\n2026-01-05,08:00:00,Food,Bread,2.00\n";
+  CommandRun run = import("in.csv", rows, "");
+  ASSERT_EQ(run.exitCode, 0) << run;
+  EXPECT_EQ(exported(), std::string(kExportHeader) + "2026-01-05,08:00:00,Food,Bread,1.00\n"
+                                                     "2026-01-05,08:00:00,Food,Milk,1.00\n"
+                                                     "2026-01-05,08:00:00.01,Food,Bread,1.00\n"
+                                                     "2026-01-05,08:00:00.02,Food,Bread,1.00\n"
+                                                     "2026-01-05,08:00:00.03,Food,Bread,2.00\n");
+  std::string full = "date,category,description,amount\n";
+  for (int i = 0; i < 101; ++i) full += "2026-01-06,Food,Bread,1.00\n";
+  run = import("full.csv", full, "");
+  EXPECT_EQ(run.exitCode, 1) << run;
+  EXPECT_EQ(run.error, "full.csv:102: every hundredth of its second is taken by a record or another row of the same "
+                       "date, category and description\n"
+                       "tallykeeper: import: nothing added: 1 row of full.csv fails\n");
+  full.erase(full.rfind("2026-01-06"));
+  run = import("full.csv", full, "");
+  EXPECT_EQ(run.out, "100 added\n") << run;
+}
+
 TEST_F(BankImport, ADryRunInAnEmptyFolderCreatesNoLedger) {
   const std::string rows = "date,category,description,amount\n2026-01-05,Food,Bread,2.50\n";
   const CommandRun dry = import("in.csv", rows, "--dry-run");
