@@ -289,8 +289,7 @@ int RunReportCommand(const CommandOptions& options) {
   CommandLedger ledger(options.ledgerFolder());
   ExpenseFile& expenses = ledger.file;
   if (const std::optional<CommandRefusal> refusal = openLedgerForCommand(ledger, LedgerUse::Read, command.ownerFile)) {
-    say(refusal->reason);
-    return refusal->exitCode;
+    return sayRefusal(*refusal);
   }
   if (expenses.records() < 1) {
     std::fputs("THERE ARE NO RECORDS IN THE DATA FILE\nAdd at least one record before running\n"
@@ -363,7 +362,7 @@ const CommandDeclaration& reportCommand() {
       "A selection that matches no record but would letter case aside is told\n"
       "on standard error, with the texts it would match.",
       {
-          {"--from", "DATE", "the first day (with --to; both days included)"},
+          kFromOption,
           {"--to", "DATE", "the last day of the range"},
           {"--category", "TEXT", "the category selected (exact, case counts)"},
           {"--description", "TEXT", "the description selected (exact, case counts)"},
@@ -371,7 +370,7 @@ const CommandDeclaration& reportCommand() {
           {"--chart", "", "monthly: a bar for each month after the table"},
           {"--format", "FORMAT", "text (the print layout, default), csv or json"},
           {"--encoding", "ENC", "the text's: cp437 (CR LF) or utf-8 (LF); see above"},
-          {"--output", "FILE", "write to FILE (- or none: standard output)"},
+          kOutputOption,
       },
       RunReportCommand};
   return command;

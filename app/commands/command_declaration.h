@@ -29,6 +29,12 @@ struct CommandDeclaration {
   int (*run)(const CommandOptions& options);
 };
 
+// Options that several commands take, with one meaning: --output, which
+// CommandOutput carries out (command_output.h), and the first day of a
+// range given with --to.
+inline constexpr OptionDeclaration kOutputOption{"--output", "FILE", "write to FILE (- or none: standard output)"};
+inline constexpr OptionDeclaration kFromOption{"--from", "DATE", "the first day (with --to; both days included)"};
+
 // The options that every command, and the screen program, takes: --dir DIR
 // and --owner-file FILE. (-h and --help, which show the help, too.)
 const std::vector<OptionDeclaration>& commonOptions();

@@ -63,6 +63,11 @@ CommandLedger::~CommandLedger() {
   forgetOwnerSecret();
 }
 
+int sayRefusal(const CommandRefusal& refusal) {
+  say(refusal.reason);
+  return refusal.exitCode;
+}
+
 bool ledgerIsIn(const std::string& folder) { return ledgerIsPresent(tallysDeclaration(), folder); }
 
 std::optional<CommandRefusal> takeOwnerIdentifier(const std::string& folder,

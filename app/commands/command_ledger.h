@@ -25,6 +25,10 @@ struct CommandRefusal {
   std::string reason;
 };
 
+// Tells standard error the refusal's reason; answers its exit code, for
+// `return sayRefusal(*refused)`.
+int sayRefusal(const CommandRefusal& refusal);
+
 // The ledger of a command in its folder: closed, and the owner secret
 // forgotten, on every way out of the command.
 class CommandLedger {

@@ -58,8 +58,7 @@ int RunAddCommand(const CommandOptions& options) {
 
   CommandLedger ledger(options.ledgerFolder());
   if (const auto refused = openLedgerForCommand(ledger, LedgerUse::Write, options.value("--owner-file"))) {
-    say(refused->reason);
-    return refused->exitCode;
+    return sayRefusal(*refused);
   }
   if (ledger.file.isOpen()) {
     ledger.file.record = record.value();

@@ -61,8 +61,7 @@ int RunExportCommand(const CommandOptions& options) {
 
   CommandLedger ledger(options.ledgerFolder());
   if (const auto refused = openLedgerForCommand(ledger, LedgerUse::Read, options.value("--owner-file"))) {
-    say(refused->reason);
-    return refused->exitCode;
+    return sayRefusal(*refused);
   }
   if (const FileCode reopened = reopenForSteadyReading(ledger.file); reopened != FileCode::None) {
     return refuse("export: " + ledger.file.name() + " could not be opened: " + quoteAsCode(reopened));
@@ -107,9 +106,9 @@ const CommandDeclaration& exportCommand() {
       {
           {"--format", "csv|journal", "the form of the text (default csv)"},
           {"--currency", "SYMBOL", "the journal's commodity, as EUR or \u20AC (default $)"},
-          {"--from", "DATE", "the first day (with --to; both days included)"},
+          kFromOption,
           {"--to", "DATE", "the last day"},
-          {"--output", "FILE", "write to FILE (- or none: standard output)"},
+          kOutputOption,
       },
       RunExportCommand};
   return command;

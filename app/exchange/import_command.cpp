@@ -88,8 +88,7 @@ int RunImportCommand(const CommandOptions& options) {
   if (ledgerThere || !dryRun) {
     const LedgerUse use = dryRun ? LedgerUse::Read : LedgerUse::Write;
     if (const auto refused = openLedgerForCommand(ledger, use, options.value("--owner-file"))) {
-      say(refused->reason);
-      return refused->exitCode;
+      return sayRefusal(*refused);
     }
   }
   progress.show("Comparing with the ledger");

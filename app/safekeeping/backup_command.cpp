@@ -39,10 +39,7 @@ int RunBackupCommand(const CommandOptions& options) {
   }
 
   CommandLedger ledger(folder);  // the owner secret forgotten on every way out
-  if (const auto refused = takeOwnerIdentifier(folder, options.value("--owner-file"))) {
-    say(refused->reason);
-    return refused->exitCode;
-  }
+  if (const auto refused = takeOwnerIdentifier(folder, options.value("--owner-file"))) return sayRefusal(*refused);
   const Result<BackupOutcome> made =
       backupLedger(tallysDeclaration(), folder, destination, {.replace = replace, .check = options.flag("--verify")});
   if (!made) {

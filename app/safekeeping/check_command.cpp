@@ -53,10 +53,7 @@ int RunCheckCommand(const CommandOptions& options) {
   const std::string folder = options.ledgerFolder();
   if (!ledgerIsIn(folder)) return refuse("No ledger in this folder");
   CommandLedger ledger(folder);
-  if (const auto refused = takeOwnerIdentifier(folder, options.value("--owner-file"))) {
-    say(refused->reason);
-    return refused->exitCode;
-  }
+  if (const auto refused = takeOwnerIdentifier(folder, options.value("--owner-file"))) return sayRefusal(*refused);
   const FileDeclaration& declaration = tallysDeclaration();
   const std::string data = dataFileName(declaration.label);
   if (!options.flag("--repair")) {

@@ -40,10 +40,7 @@ int RunRestoreCommand(const CommandOptions& options) {
 
   CommandLedger ledger(folder);
   // The identifier is the backup's own, asked for as the backup's folder holds a ledger.
-  if (const auto refused = takeOwnerIdentifier(source, options.value("--owner-file"))) {
-    say(refused->reason);
-    return refused->exitCode;
-  }
+  if (const auto refused = takeOwnerIdentifier(source, options.value("--owner-file"))) return sayRefusal(*refused);
   const Result<RestoreOutcome> put =
       restoreLedger(tallysDeclaration(), folder, source, {.discardCurrent = options.flag("--discard-current")});
   if (!put) return refuseWith("restore: nothing restored", put.error());
