@@ -425,8 +425,8 @@ int databaseRead(FileState& f, void* buffer, int amount, sqlite3_int64 offset) {
   const bool whole = within == 0 && amount == pageSize;
   unsigned char* page = whole ? static_cast<unsigned char*>(buffer) : scratchPage(f, pageSize);
 
-  int rc = SQLITE_OK;
-  if (pageNumber > 1 && fromReadAhead(f, pageStart, page, rc)) {
+  // What SQLite is given: the bytes it asked for, or zeros with a failure.
+  const auto deliver = [&](int rc) {
     if (rc != SQLITE_OK) {
       std::memset(buffer, 0, static_cast<size_t>(amount));
       return rc;
@@ -436,13 +436,14 @@ int databaseRead(FileState& f, void* buffer, int amount, sqlite3_int64 offset) {
       sodium_memzero(page, static_cast<size_t>(pageSize));
     }
     return SQLITE_OK;
-  }
+  };
+  int rc = SQLITE_OK;
+  if (pageNumber > 1 && fromReadAhead(f, pageStart, page, rc)) return deliver(rc);
   rc = readUnder(f, page, pageSize, pageStart);
   if (rc == SQLITE_IOERR_SHORT_READ) {
     sqlite3_int64 size = sizeUnder(f);
     if (size >= 0 && size <= pageStart) {  // past the end: a page not yet written
-      std::memset(buffer, 0, static_cast<size_t>(amount));
-      return SQLITE_IOERR_SHORT_READ;
+      return deliver(SQLITE_IOERR_SHORT_READ);
     }
     // A page cut short fails authentication below.
   } else if (rc != SQLITE_OK) {
@@ -462,15 +463,7 @@ int databaseRead(FileState& f, void* buffer, int amount, sqlite3_int64 offset) {
     std::memcpy(page + kClearHeaderBegin, clearHeader, sizeof clearHeader);
     rc = SQLITE_OK;
   }
-  if (rc != SQLITE_OK) {
-    std::memset(buffer, 0, static_cast<size_t>(amount));
-    return rc;
-  }
-  if (!whole) {
-    std::memcpy(buffer, page + within, static_cast<size_t>(amount));
-    sodium_memzero(page, static_cast<size_t>(pageSize));
-  }
-  return SQLITE_OK;
+  return deliver(rc);
 }
 
 // Page 1 waits in memory until the sync that ends the commit, when the
