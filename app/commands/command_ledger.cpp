@@ -80,11 +80,18 @@ std::optional<CommandRefusal> takeOwnerIdentifier(const std::string& folder,
   return std::nullopt;
 }
 
+std::optional<CommandRefusal> takeOwnerIdentifierOfLedger(const std::string& folder,
+                                                          const std::optional<std::string>& ownerFile) {
+  if (!ledgerIsIn(folder)) return refusal(kExitRefused, "No ledger in this folder");
+  return takeOwnerIdentifier(folder, ownerFile);
+}
+
 std::optional<CommandRefusal> openLedgerForCommand(CommandLedger& ledger, LedgerUse use,
                                                    const std::optional<std::string>& ownerFile) {
   // A command that only reads asks for no identifier where there is nothing to read.
-  if (use == LedgerUse::Read && !ledgerIsIn(ledger.folder())) return refusal(kExitRefused, "No ledger in this folder");
-  if (auto refused = takeOwnerIdentifier(ledger.folder(), ownerFile)) return refused;
+  const auto refused = use == LedgerUse::Read ? takeOwnerIdentifierOfLedger(ledger.folder(), ownerFile)
+                                              : takeOwnerIdentifier(ledger.folder(), ownerFile);
+  if (refused) return refused;
   return use == LedgerUse::Read ? openForReading(ledger.file) : openForWriting(ledger.file);
 }
 

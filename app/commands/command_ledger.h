@@ -58,6 +58,12 @@ bool ledgerIsIn(const std::string& folder);
 std::optional<CommandRefusal> takeOwnerIdentifier(const std::string& folder,
                                                   const std::optional<std::string>& ownerFile);
 
+// As takeOwnerIdentifier, where the ledger must be there already: without
+// one in `folder`, refused with "No ledger in this folder" (exit code 1)
+// and nothing asked.
+std::optional<CommandRefusal> takeOwnerIdentifierOfLedger(const std::string& folder,
+                                                          const std::optional<std::string>& ownerFile);
+
 // Opens `file` for `use`. Exit codes: 1 no owner identifier, no ledger (Read),
 // the ledger held by another program, any other failure; 46 the key files
 // must be rebuilt and cannot be (Read never rebuilds them); 47 the owner

@@ -13,7 +13,6 @@
 #include "app/safekeeping/safekeeping_commands.h"
 #include "app/safekeeping/safekeeping_messages.h"
 #include "platform/storage/ledger_backup.h"
-#include "platform/storage/ledger_swap.h"
 
 namespace tk {
 namespace {
@@ -34,7 +33,7 @@ int RunBackupCommand(const CommandOptions& options) {
   if (sameFolder(folder, destination)) {
     return refuse("backup: " + folderText(destination) + " is the ledger's own folder: give another folder");
   }
-  if (!replace && ledgerIsPresent(tallysDeclaration(), destination)) {
+  if (!replace && ledgerIsIn(destination)) {
     return refuse("backup: " + folderText(destination) + " holds a ledger already: give --replace to replace it");
   }
 

@@ -51,9 +51,10 @@ int RunCheckCommand(const CommandOptions& options) {
     return usageError(kCommand, "unexpected argument: " + folderText(options.positional()[0]));
   }
   const std::string folder = options.ledgerFolder();
-  if (!ledgerIsIn(folder)) return refuse("No ledger in this folder");
   CommandLedger ledger(folder);
-  if (const auto refused = takeOwnerIdentifier(folder, options.value("--owner-file"))) return sayRefusal(*refused);
+  if (const auto refused = takeOwnerIdentifierOfLedger(folder, options.value("--owner-file"))) {
+    return sayRefusal(*refused);
+  }
   const FileDeclaration& declaration = tallysDeclaration();
   const std::string data = dataFileName(declaration.label);
   if (!options.flag("--repair")) {

@@ -24,9 +24,10 @@ int RunRekeyCommand(const CommandOptions& options) {
     return usageError(kCommand, "unexpected argument: " + folderText(options.positional()[0]));
   }
   const std::string folder = options.ledgerFolder();
-  if (!ledgerIsIn(folder)) return refuse("No ledger in this folder");
   CommandLedger ledger(folder);
-  if (const auto refused = takeOwnerIdentifier(folder, options.value("--owner-file"))) return sayRefusal(*refused);
+  if (const auto refused = takeOwnerIdentifierOfLedger(folder, options.value("--owner-file"))) {
+    return sayRefusal(*refused);
+  }
   SecretBuffer newIdentifier(kOwnerFileReadLimit);
   if (const Status given = obtainNewOwnerIdentifier(options.value("--new-owner-file"), newIdentifier); !given) {
     return refuse("rekey: nothing changed: " + given.error().text);
