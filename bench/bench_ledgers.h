@@ -56,15 +56,20 @@ inline std::vector<uint8_t> ledgerImages(int count, unsigned seed) {
   return images;
 }
 
+// The `Made` of `count` (constructed from it), made at the first asking and
+// kept for the run: a ledger of each size made once.
+template <class Made>
+Made& madeOncePerCount(int count) {
+  static std::map<int, std::unique_ptr<Made>> made;
+  auto& one = made[count];
+  if (!one) one = std::make_unique<Made>(count);
+  return *one;
+}
+
 // A ledger folder of `count` records, made once per size for the run.
 class BenchLedger {
  public:
-  static const std::string& folderFor(int count) {
-    static std::map<int, std::unique_ptr<BenchLedger>> made;
-    auto& ledger = made[count];
-    if (!ledger) ledger = std::make_unique<BenchLedger>(count);
-    return ledger->folder_.path();
-  }
+  static const std::string& folderFor(int count) { return madeOncePerCount<BenchLedger>(count).folder_.path(); }
 
   explicit BenchLedger(int count) {
     useBenchOwner();

@@ -12,13 +12,12 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <map>
-#include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "app/ledger_files.h"
+#include "bench_ledgers.h"
 #include "platform/storage/owner_secret.h"
 #include "tests/support/scratch_folder.h"
 
@@ -28,12 +27,7 @@ namespace {
 // A ledger folder of `count` records, made once per size for the run.
 class SealedLedger {
  public:
-  static const std::string& folderFor(int count) {
-    static std::map<int, std::unique_ptr<SealedLedger>> made;
-    auto& ledger = made[count];
-    if (!ledger) ledger = std::make_unique<SealedLedger>(count);
-    return ledger->folder_.path();
-  }
+  static const std::string& folderFor(int count) { return bench::madeOncePerCount<SealedLedger>(count).folder_.path(); }
 
   explicit SealedLedger(int count) {
     if (!hasOwnerSecret() && !installOwnerSecret("Bench02").ok()) std::fprintf(stderr, "no owner secret\n");

@@ -28,13 +28,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <map>
-#include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "app/ledger_files.h"
+#include "bench_ledgers.h"
 #include "platform/storage/owner_secret.h"
 #include "platform/values/clock.h"
 #include "reports/detail_daily_subtotals.h"
@@ -62,12 +61,7 @@ const char* const kDescriptions[] = {
 // years of days, the same number of records each day at distinct times.
 class BenchLedger {
  public:
-  static const std::string& folderFor(int count) {
-    static std::map<int, std::unique_ptr<BenchLedger>> made;
-    auto& ledger = made[count];
-    if (!ledger) ledger = std::make_unique<BenchLedger>(count);
-    return ledger->folder_.path();
-  }
+  static const std::string& folderFor(int count) { return bench::madeOncePerCount<BenchLedger>(count).folder_.path(); }
 
   explicit BenchLedger(int count) {
     // Made by a child process, so that this one stays small: a process
