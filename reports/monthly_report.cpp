@@ -17,7 +17,6 @@
 namespace tk {
 namespace {
 
-constexpr int32_t kLastShownDay = 109211;  // 31 December 2099, the last day a date shows
 constexpr int kMonthWidth = 8;             // "Jan 1994"
 constexpr int kFirstAmountCol = kMonthWidth + 2;
 constexpr int kShareWidth = 6;    // the share's picture, n6.2, and "%" after it

@@ -14,7 +14,6 @@
 namespace tk {
 namespace {
 
-constexpr int32_t kLastShownDay = 109211;  // 31 December 2099, the last day a date shows
 
 enum class Shape { Text, Number, Null };
 

@@ -105,9 +105,7 @@ std::optional<int32_t> commandLineDate(std::string_view text, int currentYear) {
     if (yearText.size() == 2) year = static_cast<int>(fullYear(*year, currentYear));
   }
   if (!year || !month || !day) return std::nullopt;
-  if (*year < 1801 || *year > 2099 || *month < 1 || *month > 12) return std::nullopt;
-  if (*day < 1 || *day > daysInMonth(*year, *month)) return std::nullopt;
-  return dayNumberFromDate(CalendarDate{*year, *month, *day});
+  return shownDayNumber(CalendarDate{*year, *month, *day});
 }
 
 Result<std::optional<DayRange>> dayRangeOf(const CommandOptions& options, int currentYear) {

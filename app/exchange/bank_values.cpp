@@ -189,10 +189,7 @@ std::optional<int32_t> DateFormat::read(std::string_view text, int currentYear, 
   } else if (timeText != nullptr) {
     timeText->clear();
   }
-  if (year < 1801 || year > 2099 || month < 1 || month > 12 || day < 1 || day > daysInMonth(year, month)) {
-    return std::nullopt;
-  }
-  return dayNumberFromDate(CalendarDate{year, month, day});
+  return shownDayNumber(CalendarDate{year, month, day});
 }
 
 std::optional<int32_t> readTimeOfDay(std::string_view text) {

@@ -14,11 +14,6 @@
 
 namespace tk {
 
-// The first and last day that a date in an exchanged file may name, the
-// days that the date pictures show: 1 January 1801 and 31 December 2099.
-inline constexpr int32_t kFirstExchangedDay = 4;
-inline constexpr int32_t kLastExchangedDay = 109211;
-
 // "2026-12-22"; "" for a day number below 4 (no date, or an invalid one)
 // or one past the year 9999.
 std::string isoDateText(int32_t dayNumber);

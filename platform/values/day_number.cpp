@@ -51,6 +51,12 @@ std::optional<int32_t> dayNumberFromDate(const CalendarDate& date) {
   return static_cast<int32_t>(n);
 }
 
+std::optional<int32_t> shownDayNumber(const CalendarDate& date) {
+  const std::optional<int32_t> day = dayNumberFromDate(date);
+  if (day && *day > kLastShownDay) return std::nullopt;
+  return day;
+}
+
 std::optional<CalendarDate> dateFromDayNumber(int32_t dayNumber) {
   if (dayNumber < kFirstDayNumber) return std::nullopt;
   return civilFromDays(static_cast<int64_t>(dayNumber) + kEpochOffset);

@@ -22,6 +22,9 @@ struct DayRange {
 
 inline constexpr int32_t kNoDate = 0;
 inline constexpr int32_t kFirstDayNumber = 4;  // 1 January 1801
+// 31 December 2099: the last day that the program's dates show (the date
+// pictures' two-digit years), read from the command line or a file.
+inline constexpr int32_t kLastShownDay = 109211;
 
 bool isLeapYear(int year);
 int daysInMonth(int year, int month);
@@ -33,6 +36,10 @@ int64_t fullYear(int64_t twoDigitYear, int currentYear);
 // The day number of a valid calendar date from 1 January 1801 on, or
 // nothing for an invalid date or one before 1801.
 std::optional<int32_t> dayNumberFromDate(const CalendarDate& date);
+
+// The day number of a valid calendar date from 1 January 1801 to 31
+// December 2099 (kLastShownDay), or nothing.
+std::optional<int32_t> shownDayNumber(const CalendarDate& date);
 
 // The calendar date of a day number of 4 or more; nothing below 4.
 std::optional<CalendarDate> dateFromDayNumber(int32_t dayNumber);

@@ -19,7 +19,6 @@
 namespace tk {
 namespace {
 
-constexpr int32_t kLastShownDay = 109211;  // 31 December 2099
 constexpr int kSignificantDigits = 14;
 
 char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }

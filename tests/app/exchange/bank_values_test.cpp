@@ -101,7 +101,7 @@ TEST(BankValues, TimesWithOrWithoutSecondsAndAmountsInEveryWriting) {
 
 TEST(BankValues, WhatExportWritesReadsBackToItself) {
   const DateFormat iso = DateFormat::iso();
-  for (int32_t day = kFirstExchangedDay; day <= kLastExchangedDay; ++day) {
+  for (int32_t day = kFirstDayNumber; day <= kLastShownDay; ++day) {
     ASSERT_EQ(iso.read(isoDateText(day), kYear), day) << isoDateText(day);
   }
   for (int32_t time = 1; time <= kLastTimeNumber; time += 37) {
