@@ -19,6 +19,7 @@
 #include "platform/storage/ledger_swap.h"
 #include "platform/storage/owner_check.h"
 #include "platform/storage/owner_secret.h"
+#include "platform/values/fixed_text.h"
 
 namespace tk {
 namespace {
@@ -237,11 +238,6 @@ Status ask(int input, int output, std::string_view prompt, SecretBuffer& answer,
   return Status{};
 }
 
-std::string_view withoutTrailingBlanks(std::string_view text) {
-  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-  return text;
-}
-
 // A swap of the ledger's files that a crash interrupted leaves a ledger,
 // even while its data file is away; an empty data file is none.
 bool holdsNoLedger(const std::string& folder) { return !ledgerIsPresent(tallysDeclaration(), folder); }
@@ -264,7 +260,7 @@ Status forNewLedger(int input, int output) {
   if (Status asked = askOnce(input, output, kOwnerPrompt, first); !asked) return asked;
   bool secondOverflow = false;
   if (Status asked = ask(input, output, kOwnerConfirmPrompt, second, secondOverflow); !asked) return asked;
-  if (secondOverflow || withoutTrailingBlanks(first.view()) != withoutTrailingBlanks(second.view())) {
+  if (secondOverflow || trimRight(first.view()) != trimRight(second.view())) {
     return Error{FileCode::None, kOwnerIdentifiersDiffer};
   }
   return install(first, false);
@@ -350,7 +346,7 @@ Status obtainNewOwnerIdentifier(const std::optional<std::string>& newOwnerFile, 
   if (Status asked = ask(terminalInput, terminalOutput, kNewOwnerConfirmPrompt, second, secondOverflow); !asked) {
     return asked;
   }
-  if (secondOverflow || withoutTrailingBlanks(first.view()) != withoutTrailingBlanks(second.view())) {
+  if (secondOverflow || trimRight(first.view()) != trimRight(second.view())) {
     return Error{FileCode::None, kNewOwnerIdentifiersDiffer};
   }
   return copyInto(first, identifier);

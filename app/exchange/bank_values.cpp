@@ -29,22 +29,16 @@ bool readDigits(std::string_view text, size_t& at, size_t least, size_t most, in
   return taken >= least;
 }
 
-std::string_view trimBlanks(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-  return text;
-}
-
 // Drops a currency sign or code from either end of `text`; true when it did.
 bool dropCurrency(std::string_view& text) {
   static constexpr std::string_view kSigns[] = {"$", "\xC2\xA3", "\xE2\x82\xAC", "\xC2\xA5"};  // $ £ € ¥
   for (std::string_view sign : kSigns) {
     if (text.starts_with(sign)) {
-      text = trimBlanks(text.substr(sign.size()));
+      text = trimBlanksAndTabs(text.substr(sign.size()));
       return true;
     }
     if (text.ends_with(sign)) {
-      text = trimBlanks(text.substr(0, text.size() - sign.size()));
+      text = trimBlanksAndTabs(text.substr(0, text.size() - sign.size()));
       return true;
     }
   }
@@ -53,12 +47,12 @@ bool dropCurrency(std::string_view& text) {
            std::isupper(static_cast<unsigned char>(code[1])) && std::isupper(static_cast<unsigned char>(code[2]));
   };
   if (text.size() > 3 && isCode(text.substr(0, 3)) && !std::isalpha(static_cast<unsigned char>(text[3]))) {
-    text = trimBlanks(text.substr(3));
+    text = trimBlanksAndTabs(text.substr(3));
     return true;
   }
   if (text.size() > 3 && isCode(text.substr(text.size() - 3)) &&
       !std::isalpha(static_cast<unsigned char>(text[text.size() - 4]))) {
-    text = trimBlanks(text.substr(0, text.size() - 3));
+    text = trimBlanksAndTabs(text.substr(0, text.size() - 3));
     return true;
   }
   return false;
@@ -70,13 +64,13 @@ bool dropSign(std::string_view& text, bool& found) {
   if (!text.empty() && (text.front() == '-' || text.front() == '+')) {
     found = true;
     const bool minus = text.front() == '-';
-    text = trimBlanks(text.substr(1));
+    text = trimBlanksAndTabs(text.substr(1));
     return minus;
   }
   if (!text.empty() && (text.back() == '-' || text.back() == '+')) {
     found = true;
     const bool minus = text.back() == '-';
-    text = trimBlanks(text.substr(0, text.size() - 1));
+    text = trimBlanksAndTabs(text.substr(0, text.size() - 1));
     return minus;
   }
   return false;
@@ -146,7 +140,7 @@ Result<DateFormat> DateFormat::of(std::string_view format) {
 DateFormat DateFormat::iso() { return of("YYYY-MM-DD").value(); }
 
 std::optional<int32_t> DateFormat::read(std::string_view text, int currentYear, std::string* timeText) const {
-  text = trimBlanks(text);
+  text = trimBlanksAndTabs(text);
   size_t at = 0;
   int year = 0, month = 0, day = 0;
   for (const Piece& piece : pieces_) {
@@ -184,7 +178,7 @@ std::optional<int32_t> DateFormat::read(std::string_view text, int currentYear, 
   const std::string_view rest = text.substr(at);
   if (!rest.empty()) {
     if (timeText == nullptr || (rest.front() != ' ' && rest.front() != 'T')) return std::nullopt;
-    *timeText = std::string(trimBlanks(rest.substr(1)));
+    *timeText = std::string(trimBlanksAndTabs(rest.substr(1)));
     if (timeText->empty()) return std::nullopt;
   } else if (timeText != nullptr) {
     timeText->clear();
@@ -193,7 +187,7 @@ std::optional<int32_t> DateFormat::read(std::string_view text, int currentYear, 
 }
 
 std::optional<int32_t> readTimeOfDay(std::string_view text) {
-  text = trimBlanks(text);
+  text = trimBlanksAndTabs(text);
   size_t at = 0;
   int hour = 0, minute = 0, second = 0, hundredth = 0;
   if (!readDigits(text, at, 1, 2, hour) || at >= text.size() || text[at++] != ':') return std::nullopt;
@@ -207,11 +201,11 @@ std::optional<int32_t> readTimeOfDay(std::string_view text) {
 }
 
 std::optional<int64_t> readBankAmount(std::string_view text, char decimalMark) {
-  text = trimBlanks(text);
+  text = trimBlanksAndTabs(text);
   bool negative = false;
   if (text.size() >= 2 && text.front() == '(' && text.back() == ')') {
     negative = true;
-    text = trimBlanks(text.substr(1, text.size() - 2));
+    text = trimBlanksAndTabs(text.substr(1, text.size() - 2));
   }
   // The sign and the currency may stand in either order: -$2.50, $-2.50.
   bool signFound = false;

@@ -5,6 +5,7 @@
 
 #include "app/commands/command_input.h"
 #include "platform/values/file_code.h"
+#include "platform/values/fixed_text.h"
 #include "platform/values/glob.h"
 #include "platform/values/quoted_text.h"
 
@@ -13,12 +14,6 @@ namespace {
 
 constexpr std::string_view kArrow = "->";
 
-std::string_view trimmed(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r')) text.remove_suffix(1);
-  return text;
-}
-
 }  // namespace
 
 Result<CategoryRules> CategoryRules::parse(std::string_view text) {
@@ -26,7 +21,7 @@ Result<CategoryRules> CategoryRules::parse(std::string_view text) {
   size_t number = 0;
   while (!text.empty()) {
     const size_t end = std::min(text.find('\n'), text.size());
-    const std::string_view line = trimmed(text.substr(0, end));
+    const std::string_view line = trimLineOfText(text.substr(0, end));
     text.remove_prefix(std::min(end + 1, text.size()));
     ++number;
     if (line.empty() || line.front() == '#') continue;
@@ -34,8 +29,8 @@ Result<CategoryRules> CategoryRules::parse(std::string_view text) {
       return Error{FileCode::None, "line " + std::to_string(number) + " is longer than " + std::to_string(kMostRuleBytes) + " bytes"};
     }
     const size_t arrow = line.find(kArrow);
-    const std::string_view pattern = arrow == std::string_view::npos ? "" : trimmed(line.substr(0, arrow));
-    const std::string_view category = arrow == std::string_view::npos ? "" : trimmed(line.substr(arrow + kArrow.size()));
+    const std::string_view pattern = arrow == std::string_view::npos ? "" : trimLineOfText(line.substr(0, arrow));
+    const std::string_view category = arrow == std::string_view::npos ? "" : trimLineOfText(line.substr(arrow + kArrow.size()));
     if (pattern.empty() || category.empty()) {
       return Error{FileCode::None, "line " + std::to_string(number) + " is no rule (PATTERN -> CATEGORY): \"" + quotedValue(line) + "\""};
     }

@@ -11,6 +11,7 @@
 
 #include "app/commands/command_input.h"
 #include "platform/values/file_code.h"
+#include "platform/values/fixed_text.h"
 #include "platform/values/quoted_text.h"
 
 namespace tk {
@@ -22,12 +23,6 @@ constexpr size_t kMostProfileBytes = 64 * 1024;
 
 // The option values in force: the profile's, then the command line's.
 using Values = std::map<std::string, std::string, std::less<>>;
-
-std::string_view trimmed(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r')) text.remove_suffix(1);
-  return text;
-}
 
 bool isFlag(std::string_view name) { return name == "--no-header" || name == "--fit"; }
 
@@ -75,16 +70,16 @@ Result<Values> readProfile(const std::string& path) {
   std::string_view rest = text;
   for (size_t number = 1; !rest.empty(); ++number) {
     const size_t end = std::min(rest.find('\n'), rest.size());
-    const std::string_view line = trimmed(rest.substr(0, end));
+    const std::string_view line = trimLineOfText(rest.substr(0, end));
     rest.remove_prefix(std::min(end + 1, rest.size()));
     if (line.empty() || line.front() == '#') continue;
     const size_t equals = line.find('=');
-    const std::string name = "--" + std::string(trimmed(line.substr(0, std::min(equals, line.size()))));
+    const std::string name = "--" + std::string(trimLineOfText(line.substr(0, std::min(equals, line.size()))));
     if (equals == std::string_view::npos || !declaredOption(name)) {
       return Error{FileCode::None, "--profile: " + input.value().name() + ":" + std::to_string(number) +
                           ": not an option of import: \"" + quotedValue(line) + "\""};
     }
-    std::string value(trimmed(line.substr(equals + 1)));
+    std::string value(trimLineOfText(line.substr(equals + 1)));
     if (name == "--rules" && !value.empty() && value.front() != '/') value = folderOf(path) + "/" + value;
     values[name] = value;
   }
@@ -115,8 +110,8 @@ std::optional<Error> readColumns(const std::string& value, ImportDialect& dialec
     const std::string_view pair = rest.substr(0, comma);
     rest.remove_prefix(std::min(comma + 1, rest.size()));
     const size_t equals = pair.find('=');
-    const std::string_view field = trimmed(pair.substr(0, std::min(equals, pair.size())));
-    const std::string_view column = equals == std::string_view::npos ? "" : trimmed(pair.substr(equals + 1));
+    const std::string_view field = trimLineOfText(pair.substr(0, std::min(equals, pair.size())));
+    const std::string_view column = equals == std::string_view::npos ? "" : trimLineOfText(pair.substr(equals + 1));
     size_t index = kImportFields;
     for (size_t i = 0; i < kImportFields; ++i)
       if (kFieldNames[i] == field) index = i;

@@ -5,18 +5,13 @@
 #include <string_view>
 
 #include "platform/system/program_search.h"
+#include "platform/values/fixed_text.h"
 
 namespace tk {
 
 namespace {
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
-
-std::string_view trimmed(std::string_view text) {
-  while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
-  return text;
-}
 
 std::vector<std::string> splitOnBlanks(std::string_view text) {
   std::vector<std::string> words;
@@ -32,7 +27,7 @@ std::vector<std::string> splitOnBlanks(std::string_view text) {
 
 PortSetting settingFromText(const Port& port, std::string_view text) {
   PortSetting setting;
-  text = trimmed(text);
+  text = trimBlanksAndTabs(text);
   if (text.empty()) return setting;
   if (text.front() == '|') {
     // A serial port is a device only; a command there is no port.

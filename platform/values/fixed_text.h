@@ -34,6 +34,22 @@ inline std::string_view trimBoth(std::string_view text) {
   return trimRight(text.substr(begin));
 }
 
+// The text without the blanks and tabs at either end.
+inline std::string_view trimBlanksAndTabs(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+  return text;
+}
+
+// A line of a text file the user writes (a profile, the rules) without the
+// blanks and tabs at either end, nor the carriage returns at its end that
+// DOS line ends leave.
+inline std::string_view trimLineOfText(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r')) text.remove_suffix(1);
+  return text;
+}
+
 // The text padded with blanks, or cut, to exactly `width` characters.
 inline std::string padText(std::string_view text, size_t width) {
   std::string result(text.substr(0, std::min(text.size(), width)));
