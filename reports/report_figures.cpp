@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "app/exchange/csv_writer.h"
+#include "app/exchange/exchange_values.h"
 #include "app/exchange/record_text.h"
 #include "platform/values/day_number.h"
 #include "platform/values/overloaded.h"
@@ -70,25 +71,6 @@ void appendTwoPlaces(std::string& out, double value) {
   text = trimBoth(text);
   if (value < 0 && text.find_first_not_of("0.") != std::string_view::npos) out += '-';
   out.append(text);
-}
-
-// A day as YYYY-MM-DD; a listing writes the same day for many rows.
-void appendIsoDate(std::string& out, int32_t day) {
-  static int32_t lastDay = 0;
-  static char lastText[10];
-  if (day != lastDay) {
-    const CalendarDate date = *dateFromDayNumber(day);
-    char* at = lastText;
-    for (int divisor = 1000; divisor > 0; divisor /= 10) *at++ = static_cast<char>('0' + date.year / divisor % 10);
-    *at++ = '-';
-    *at++ = static_cast<char>('0' + date.month / 10);
-    *at++ = static_cast<char>('0' + date.month % 10);
-    *at++ = '-';
-    *at++ = static_cast<char>('0' + date.day / 10);
-    *at++ = static_cast<char>('0' + date.day % 10);
-    lastDay = day;
-  }
-  out.append(lastText, sizeof lastText);
 }
 
 // The value of a figure as text appended to `out`, and what kind of JSON
