@@ -24,8 +24,6 @@ constexpr int kFewestAmountWidth = 8;  // "1,234.56"
 constexpr size_t kCategoryHeadWidth = 10;
 constexpr size_t kDescriptionHeadWidth = 16;
 constexpr std::string_view kOther = "(other)";
-constexpr std::string_view kMonthNames[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                            "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
 // A month as one number: year * 12 + month - 1.
 int monthKeyOf(int32_t day) {
@@ -317,7 +315,7 @@ class MonthlyReport {
     const int year = key / 12;
     const int month = key % 12 + 1;
     char label[16];
-    std::snprintf(label, sizeof label, "%.3s %04d", kMonthNames[month - 1].data(), year);
+    std::snprintf(label, sizeof label, "%.3s %04d", kMonthAbbreviations[month - 1].data(), year);
     vars_.Month = label;
     std::snprintf(label, sizeof label, "%04d-%02d", year, month);
     vars_.MonthIso = label;

@@ -1,8 +1,9 @@
 // Reading dates, times and amounts as banks write them.
 #include "app/exchange/bank_values.h"
 
-#include <array>
+#include <algorithm>
 #include <cctype>
+#include <iterator>
 
 #include "platform/values/day_number.h"
 #include "platform/values/fixed_text.h"
@@ -11,8 +12,6 @@
 namespace tk {
 namespace {
 
-constexpr std::array<std::string_view, 12> kMonthNames = {"jan", "feb", "mar", "apr", "may", "jun",
-                                                          "jul", "aug", "sep", "oct", "nov", "dec"};
 // Digits beyond these make a value larger than any amount.
 constexpr size_t kMostAmountDigits = 12;
 
@@ -160,11 +159,16 @@ std::optional<int32_t> DateFormat::read(std::string_view text, int currentYear, 
         break;
       case Part::MonthName: {
         if (at + 3 > text.size()) return std::nullopt;
-        std::string name(text.substr(at, 3));
-        for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        const std::string_view name = text.substr(at, 3);
+        const auto sameLetters = [](char a, char b) {
+          return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+        };
         month = 0;
-        for (size_t i = 0; i < kMonthNames.size(); ++i)
-          if (kMonthNames[i] == name) month = static_cast<int>(i) + 1;
+        for (size_t i = 0; i < std::size(kMonthAbbreviations); ++i) {
+          if (std::equal(name.begin(), name.end(), kMonthAbbreviations[i].begin(), sameLetters)) {
+            month = static_cast<int>(i) + 1;
+          }
+        }
         if (month == 0) return std::nullopt;
         at += 3;
         break;

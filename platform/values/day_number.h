@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string_view>
 
 namespace tk {
 
@@ -19,6 +20,10 @@ struct DayRange {
   int32_t from = 0;
   int32_t to = 0;
 };
+
+// The months' names as dates show them short, January first.
+inline constexpr std::string_view kMonthAbbreviations[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                                             "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
 inline constexpr int32_t kNoDate = 0;
 inline constexpr int32_t kFirstDayNumber = 4;  // 1 January 1801
