@@ -22,8 +22,6 @@ class Workers {
     return *instance;
   }
 
-  size_t count() const { return threads_; }
-
   void run(size_t count, const std::function<void(size_t)>& work) {
     if (::getpid() != owner_ || threads_ == 0 || count < 2) {
       for (size_t i = 0; i < count; ++i) work(i);
@@ -91,7 +89,5 @@ class Workers {
 }  // namespace
 
 void forEachOnWorkers(size_t count, const std::function<void(size_t)>& work) { Workers::shared().run(count, work); }
-
-size_t pageWorkerCount() { return Workers::shared().count(); }
 
 }  // namespace tk

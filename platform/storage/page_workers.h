@@ -19,8 +19,4 @@ namespace tk {
 // the calling thread; returns when all are done.
 void forEachOnWorkers(size_t count, const std::function<void(size_t)>& work);
 
-// How many threads take part besides the caller (0 when the machine has
-// one processor).
-size_t pageWorkerCount();
-
 }  // namespace tk
