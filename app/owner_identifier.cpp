@@ -251,6 +251,16 @@ Status askOnce(int input, int output, std::string_view prompt, SecretBuffer& ans
   return Status{};
 }
 
+// The second typing of a new identifier, into `second`: refused with
+// `differ` unless it is the first one (trailing blanks aside).
+Status confirmTyped(int input, int output, std::string_view prompt, const SecretBuffer& first, SecretBuffer& second,
+                    const char* differ) {
+  bool overflow = false;
+  if (Status asked = ask(input, output, prompt, second, overflow); !asked) return asked;
+  if (overflow || trimRight(first.view()) != trimRight(second.view())) return Error{FileCode::None, differ};
+  return Status{};
+}
+
 // A new ledger is enciphered under what is typed now, for good: a typing
 // error would lock the owner out of it, so it is typed twice.
 Status forNewLedger(int input, int output) {
@@ -258,10 +268,8 @@ Status forNewLedger(int input, int output) {
   SecretBuffer second(kLineCapacity);
   if (!first.ok() || !second.ok()) return Error{FileCode::None, kNoGuardedMemory};
   if (Status asked = askOnce(input, output, kOwnerPrompt, first); !asked) return asked;
-  bool secondOverflow = false;
-  if (Status asked = ask(input, output, kOwnerConfirmPrompt, second, secondOverflow); !asked) return asked;
-  if (secondOverflow || trimRight(first.view()) != trimRight(second.view())) {
-    return Error{FileCode::None, kOwnerIdentifiersDiffer};
+  if (Status same = confirmTyped(input, output, kOwnerConfirmPrompt, first, second, kOwnerIdentifiersDiffer); !same) {
+    return same;
   }
   return install(first, false);
 }
@@ -300,6 +308,10 @@ Status copyInto(const SecretBuffer& from, SecretBuffer& to) {
   return Status{};
 }
 
+// The question goes where the user sees it: standard error, unless only
+// standard output is the terminal.
+int questionOutput() { return !::isatty(STDERR_FILENO) && ::isatty(STDOUT_FILENO) ? STDOUT_FILENO : STDERR_FILENO; }
+
 }  // namespace
 
 Status obtainOwnerIdentifier(const std::optional<std::string>& ownerFile, int terminalInput, int terminalOutput,
@@ -320,10 +332,7 @@ Status obtainOwnerIdentifier(const std::optional<std::string>& ownerFile, int te
 }
 
 Status obtainOwnerIdentifier(const std::optional<std::string>& ownerFile, const std::string& ledgerFolder) {
-  // The question goes where the user sees it: standard error, unless only
-  // standard output is the terminal.
-  int output = !::isatty(STDERR_FILENO) && ::isatty(STDOUT_FILENO) ? STDOUT_FILENO : STDERR_FILENO;
-  return obtainOwnerIdentifier(ownerFile, STDIN_FILENO, output, ledgerFolder);
+  return obtainOwnerIdentifier(ownerFile, STDIN_FILENO, questionOutput(), ledgerFolder);
 }
 
 Status obtainNewOwnerIdentifier(const std::optional<std::string>& newOwnerFile, int terminalInput, int terminalOutput,
@@ -342,19 +351,16 @@ Status obtainNewOwnerIdentifier(const std::optional<std::string>& newOwnerFile, 
   }
   if (Status asked = ask(terminalInput, terminalOutput, kNewOwnerPrompt, first, overflow); !asked) return asked;
   if (Status usable = checkNewIdentifier(first, overflow); !usable) return usable;
-  bool secondOverflow = false;
-  if (Status asked = ask(terminalInput, terminalOutput, kNewOwnerConfirmPrompt, second, secondOverflow); !asked) {
-    return asked;
-  }
-  if (secondOverflow || trimRight(first.view()) != trimRight(second.view())) {
-    return Error{FileCode::None, kNewOwnerIdentifiersDiffer};
+  if (Status same = confirmTyped(terminalInput, terminalOutput, kNewOwnerConfirmPrompt, first, second,
+                                 kNewOwnerIdentifiersDiffer);
+      !same) {
+    return same;
   }
   return copyInto(first, identifier);
 }
 
 Status obtainNewOwnerIdentifier(const std::optional<std::string>& newOwnerFile, SecretBuffer& identifier) {
-  int output = !::isatty(STDERR_FILENO) && ::isatty(STDOUT_FILENO) ? STDOUT_FILENO : STDERR_FILENO;
-  return obtainNewOwnerIdentifier(newOwnerFile, STDIN_FILENO, output, identifier);
+  return obtainNewOwnerIdentifier(newOwnerFile, STDIN_FILENO, questionOutput(), identifier);
 }
 
 }  // namespace tk
