@@ -19,6 +19,7 @@
 #include "app/commands/name_suggestion.h"
 #include "app/commands/progress_line.h"
 #include "app/commands/standard_terminal.h"
+#include "app/exchange/exchange_values.h"
 #include "app/exchange/record_text.h"
 #include "platform/values/clock.h"
 #include "platform/values/quoted_text.h"
@@ -217,19 +218,12 @@ std::string utf8Of(std::string_view cp437) {
   return text;
 }
 
-std::string isoDate(int32_t day) {
-  const CalendarDate date = *dateFromDayNumber(day);
-  char text[16];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02d", date.year, date.month, date.day);
-  return text;
-}
-
 // The options of the run, as the JSON of its figures names them.
 std::vector<ReportFigures::Option> figureOptions(const CommandRun& run) {
   std::vector<ReportFigures::Option> given;
   if (run.dateRange) {
-    given.push_back({"from", isoDate(run.options.FromDate)});
-    given.push_back({"to", isoDate(run.options.ToDate)});
+    given.push_back({"from", isoDateText(run.options.FromDate)});
+    given.push_back({"to", isoDateText(run.options.ToDate)});
   }
   if (run.report->category != Takes::No) given.push_back({"category", utf8Of(run.options.OP_CATG.view())});
   if (run.report->description != Takes::No) given.push_back({"description", utf8Of(run.options.OP_DESC.view())});
@@ -237,10 +231,6 @@ std::vector<ReportFigures::Option> figureOptions(const CommandRun& run) {
     given.push_back({"by", run.by == MonthlyColumns::Category ? "category" : "description"});
   }
   return given;
-}
-
-std::string recordsText(int64_t records) {
-  return groupedCount(static_cast<size_t>(records)) + (records == 1 ? " record" : " records");
 }
 
 // The notice for a selection that matched nothing but would letter case
@@ -254,7 +244,7 @@ std::string caseNotice(const CommandRun& run, const std::vector<CaseVariant>& va
     notice += i == 0 ? "; " : ", ";
     notice += quoted(variants[i].category);
     if (both) notice += " and " + quoted(variants[i].description);
-    notice += (both ? " have " : " has ") + recordsText(variants[i].records);
+    notice += (both ? " have " : " has ") + recordCount(variants[i].records);
   }
   return notice;
 }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/commands/command_line.h"
+#include "app/commands/progress_line.h"
 
 namespace tk {
 
@@ -27,6 +28,10 @@ int usageError(std::string_view command, std::string_view reason) {
   const std::string pointer = "Try '" + std::string(kProgramName) + " " + named + "--help'.\n";
   std::fputs(pointer.c_str(), stderr);
   return kUsageExitCode;
+}
+
+std::string recordCount(int64_t records) {
+  return groupedCount(static_cast<size_t>(records < 0 ? 0 : records)) + (records == 1 ? " record" : " records");
 }
 
 }  // namespace tk

@@ -6,6 +6,8 @@
 // message acts on the terminal. Exit codes: command_line.h.
 #pragma once
 
+#include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace tk {
@@ -21,5 +23,8 @@ int refuse(std::string_view text);
 // The reason of a usage error of `command` ("" for the program itself) and
 // where its help is; answers kUsageExitCode.
 int usageError(std::string_view command, std::string_view reason);
+
+// A number of records in a message: "1 record", "1,234 records".
+std::string recordCount(int64_t records);
 
 }  // namespace tk

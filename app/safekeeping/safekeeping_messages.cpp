@@ -9,10 +9,6 @@
 
 namespace tk {
 
-std::string recordCount(int64_t records) {
-  return groupedCount(static_cast<size_t>(records < 0 ? 0 : records)) + (records == 1 ? " record" : " records");
-}
-
 std::vector<std::string> problemLines(const LedgerCheck& check) {
   std::vector<std::string> lines;
   for (const LedgerProblem& problem : check.problems) {

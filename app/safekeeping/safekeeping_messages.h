@@ -14,8 +14,6 @@
 
 namespace tk {
 
-// "1 record", "1,234 records".
-std::string recordCount(int64_t records);
 
 // One line per problem named, "FILE: PLACE: WHAT" (no place for the file as
 // a whole), then "FILE: and N more problems" where some were only counted.
