@@ -1,22 +1,10 @@
 // Reading ReportDestination.
 #include "reports/report_destination.h"
 
-#include <cctype>
-
 #include "platform/values/fixed_text.h"
+#include "platform/values/letter_case.h"
 
 namespace tk {
-namespace {
-
-bool sameLetters(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i]))) return false;
-  }
-  return true;
-}
-
-}  // namespace
 
 ReportTarget reportTargetOf(std::string_view reportDestination) {
   const std::string_view name = trimRight(reportDestination);
@@ -25,7 +13,7 @@ ReportTarget reportTargetOf(std::string_view reportDestination) {
     target.kind = ReportTarget::Kind::Nothing;
   } else if (name == "CANCEL") {
     target.kind = ReportTarget::Kind::Cancel;
-  } else if (name == "SCREEN" || sameLetters(name, kScreenReportName)) {
+  } else if (name == "SCREEN" || sameLetterCaseAside(name, kScreenReportName)) {
     target.kind = ReportTarget::Kind::Screen;
   } else if (const std::optional<Port> port = portNamed(name)) {
     target.kind = ReportTarget::Kind::Port;

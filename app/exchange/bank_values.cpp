@@ -2,11 +2,11 @@
 #include "app/exchange/bank_values.h"
 
 #include <algorithm>
-#include <cctype>
 #include <iterator>
 
 #include "platform/values/day_number.h"
 #include "platform/values/fixed_text.h"
+#include "platform/values/letter_case.h"
 #include "platform/values/packed_amount.h"
 
 namespace tk {
@@ -160,14 +160,9 @@ std::optional<int32_t> DateFormat::read(std::string_view text, int currentYear, 
       case Part::MonthName: {
         if (at + 3 > text.size()) return std::nullopt;
         const std::string_view name = text.substr(at, 3);
-        const auto sameLetters = [](char a, char b) {
-          return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
-        };
         month = 0;
         for (size_t i = 0; i < std::size(kMonthAbbreviations); ++i) {
-          if (std::equal(name.begin(), name.end(), kMonthAbbreviations[i].begin(), sameLetters)) {
-            month = static_cast<int>(i) + 1;
-          }
+          if (sameLetterCaseAside(name, kMonthAbbreviations[i])) month = static_cast<int>(i) + 1;
         }
         if (month == 0) return std::nullopt;
         at += 3;

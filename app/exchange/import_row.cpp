@@ -1,10 +1,9 @@
 // Reading one row of an imported file as its shape says.
 #include "app/exchange/import_row.h"
 
-#include <cctype>
-
 #include "app/exchange/record_text.h"
 #include "platform/values/fixed_text.h"
+#include "platform/values/letter_case.h"
 #include "platform/values/packed_amount.h"
 #include "platform/values/quoted_text.h"
 
@@ -18,21 +17,9 @@ bool required(ImportField field) {
   return field == ImportField::Date || field == ImportField::Description || field == ImportField::Amount;
 }
 
-bool sameName(std::string_view a, std::string_view b) {
-  a = trimBoth(a), b = trimBoth(b);
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
-  return true;
-}
+bool sameName(std::string_view a, std::string_view b) { return sameLetterCaseAside(trimBoth(a), trimBoth(b)); }
 
 std::string quoted(std::string_view text) { return "\"" + quotedValue(text) + "\""; }
-
-std::string_view blanksTrimmed(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-  return text;
-}
 
 // Collects the reasons of one row.
 class Reasons {
@@ -141,7 +128,7 @@ Result<ImportRow> RowReader::read(const std::vector<std::string>& fields, FitCou
     const std::string* value = field(fields, which);
     if (value == nullptr) return std::string_view();
     const bool isText = which == ImportField::Category || which == ImportField::Description;
-    return isText ? (isBlank(*value) ? std::string_view() : std::string_view(*value)) : blanksTrimmed(*value);
+    return isText ? (isBlank(*value) ? std::string_view() : std::string_view(*value)) : trimBlanksAndTabs(*value);
   };
   for (size_t i = 0; i < kImportFields; ++i) {
     if (columns_[i] && *columns_[i] >= fields.size()) {

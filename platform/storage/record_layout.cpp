@@ -1,6 +1,7 @@
 // Checking and describing file declarations; integer fields of images.
 #include "platform/storage/record_layout.h"
 
+#include "platform/values/letter_case.h"
 #include "platform/values/packed_amount.h"
 
 #include <algorithm>
@@ -102,25 +103,11 @@ std::string keyFileName(const std::string& label, size_t keyNumber) {
   return label + suffix;
 }
 
-namespace {
-
-bool startsWithIgnoringCase(std::string_view text, std::string_view start) {
-  if (text.size() < start.size()) return false;
-  for (size_t i = 0; i < start.size(); ++i) {
-    if (std::toupper(static_cast<unsigned char>(text[i])) != std::toupper(static_cast<unsigned char>(start[i]))) {
-      return false;
-    }
-  }
-  return true;
-}
-
-}  // namespace
-
 bool namesFileOf(const FileDeclaration& declaration, std::string_view name) {
   std::vector<std::string> files{dataFileName(declaration.label)};
   for (size_t key = 1; key <= declaration.keys.size(); ++key) files.push_back(keyFileName(declaration.label, key));
   for (const std::string& file : files) {
-    if (!startsWithIgnoringCase(name, file)) continue;
+    if (!startsWithLetterCaseAside(name, file)) continue;
     if (name.size() == file.size() || name[file.size()] == '-') return true;
   }
   return false;

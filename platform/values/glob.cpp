@@ -1,14 +1,12 @@
 // Glob matching with one backtrack point per "*".
 #include "platform/values/glob.h"
 
-#include <cctype>
+#include "platform/values/letter_case.h"
 
 namespace tk {
 
 bool globMatches(std::string_view pattern, std::string_view text) {
-  const auto same = [](char a, char b) {
-    return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
-  };
+  const auto same = [](char a, char b) { return sameLetterCaseAside(a, b); };
   size_t p = 0, t = 0;
   size_t star = std::string_view::npos, resume = 0;
   while (t < text.size()) {
